@@ -1,0 +1,82 @@
+// The data layer's interface: one open database connection, its prepared statements and their rows.
+//
+// Two backends implement it: SQL Server through ODBC and the embedded SQLite file. Callers write their
+// statements with "?" markers, bind every outside value as a parameter, and read cells by column index.
+// Column metadata carries the SQL Server type kind of each column, which decides how the row encoder
+// writes its values; each backend maps its own type information onto these kinds.
+//
+// All failures are reported as db::Error with the database's (or driver's) own message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace db {
+
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// SQL Server type families, as far as they decide how a value is written out.
+enum class TypeKind {
+    Char,     // char, nchar: trailing blanks removed
+    Text,     // varchar, nvarchar, text, ntext and their max forms
+    Guid,     // uniqueidentifier
+    Bit,      // bit
+    Integer,  // tinyint, smallint, int, bigint
+    Decimal,  // decimal, numeric, money, smallmoney, float
+    Real,     // real: single precision, widened
+    Date,     // date
+    Time,     // time
+    DateTime, // datetime, datetime2, smalldatetime
+    Image,    // image, varbinary(max): written as Base64
+    Binary,   // binary, varbinary(n), rowversion, xml: no JSON form
+    Unknown,  // anything else: written as text
+};
+
+struct Column {
+    std::string name; // as the database reports it (UTF-8)
+    TypeKind kind = TypeKind::Unknown;
+};
+
+// The SQL dialect a connection speaks; statement texts differ in bounding rows and quoting names.
+enum class Dialect { SqlServer, SQLite };
+
+class Statement {
+public:
+    virtual ~Statement() = default;
+
+    // Parameters are numbered from 1, in the order of the "?" markers.
+    virtual void bind_text(int index, std::string_view utf8) = 0;
+    virtual void bind_int(int index, std::int64_t value) = 0;
+
+    // Runs the statement (on the first call) and moves to the next row; false when no row is left.
+    virtual bool step() = 0;
+    // Runs a statement that yields no rows; returns the number of rows it changed.
+    virtual std::int64_t execute() = 0;
+
+    // Metadata and cells of the current row, columns numbered from 0. Valid after the first step().
+    virtual int column_count() = 0;
+    virtual const Column& column(int index) = 0;
+    virtual bool is_null(int index) = 0;
+    // Text of the cell in UTF-8 (dates and times in ISO form 'YYYY-MM-DD HH:MM:SS[.fff]');
+    // the view stays valid until the next step() or the next call for the same cell.
+    virtual std::string_view text(int index) = 0;
+    virtual std::int64_t integer(int index) = 0;
+    virtual double real(int index) = 0;
+    virtual std::string_view blob(int index) = 0;
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual Dialect dialect() const = 0;
+    virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+    virtual bool is_open() const = 0;
+    virtual void close() = 0;
+};
+
+} // namespace db

@@ -1,0 +1,77 @@
+// The request and the response as the pipeline steps and the handlers see them.
+//
+// A Request is built by the session from the parsed HTTP message; a Response starts at status 200 with
+// nothing set. Handlers set a status, a text or a JSON content; the finishing step (server.cpp) turns that
+// into the bytes on the wire.
+#pragma once
+
+#include "http/query.h"
+
+#include <boost/beast/http/fields.hpp>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace http {
+
+class Request {
+public:
+    Request(std::string method, std::string target, boost::beast::http::fields headers, std::string body);
+
+    // Upper case, after the method-override headers of a POST were applied.
+    const std::string& method() const { return method_; }
+    const std::string& target() const { return target_; }
+    // The target up to its first "?", exactly as it arrived; "/" when empty.
+    std::string_view path() const;
+    const std::string& body() const { return body_; }
+
+    // Header value by name (any case); empty when absent.
+    std::string_view header(std::string_view name) const;
+    bool has_header(std::string_view name) const;
+
+    // The query dictionary, decoded the first time it is asked for. Throws DecodeError on a malformed
+    // percent escape, which the front answers with its error page.
+    const QueryDict& query() const;
+
+    // Path parameters filled by the router; looked up by name without regard to case, "" when absent.
+    void set_param(std::string name, std::string value);
+    std::string_view param(std::string_view name) const;
+
+private:
+    std::string method_;
+    std::string target_;
+    boost::beast::http::fields headers_;
+    std::string body_;
+    mutable std::optional<QueryDict> query_;
+    std::vector<std::pair<std::string, std::string>> params_;
+};
+
+class Response {
+public:
+    int status = 200;
+    // Plain-text content; sent as text/html in UTF-8 when not empty.
+    std::string text;
+    // JSON content as finished JSON text; when set it is the body, whatever the text says.
+    std::optional<std::string> json;
+    // Headers the steps add (CORS, WWW-Authenticate), in the order added.
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    void send(std::string_view body) { text.assign(body); }
+    void send(int code, std::string_view body) {
+        status = code;
+        text.assign(body);
+    }
+    void send_json(std::string json_text) { json = std::move(json_text); }
+    void add_header(std::string name, std::string value) {
+        headers.emplace_back(std::move(name), std::move(value));
+    }
+
+    // What the finishing step makes of the above.
+    std::string body;
+    std::string content_type;
+};
+
+} // namespace http

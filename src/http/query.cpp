@@ -1,0 +1,120 @@
+// Percent-decoding and the query dictionary; see query.h for the rules.
+#include "http/query.h"
+
+namespace http {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
+std::size_t utf8_sequence_length(std::string_view s) {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    if (b0 < 0x80) return 1;
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        if (b0 == 0xE0) lo = 0xA0;      // no overlong forms
+        else if (b0 == 0xED) hi = 0x9F; // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        if (b0 == 0xF0) lo = 0x90;
+        else if (b0 == 0xF4) hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (s.size() < len) return 0;
+    const auto b1 = static_cast<unsigned char>(s[1]);
+    if (b1 < lo || b1 > hi) return 0;
+    for (std::size_t i = 2; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80 || b > 0xBF) return 0;
+    }
+    return len;
+}
+
+std::string decode(std::string_view text, bool strict) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c != '%') {
+            out += c;
+        } else if (i + 1 < text.size() && text[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else if (i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+            i += 2;
+        } else if (strict) {
+            throw DecodeError("Invalid percent-encoding in \"" + to_valid_utf8(text) + "\"");
+        } else {
+            out += c;
+        }
+    }
+    return to_valid_utf8(out);
+}
+
+} // namespace
+
+std::string to_valid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const std::size_t len = utf8_sequence_length(bytes);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            out.append(bytes.substr(0, len));
+            bytes.remove_prefix(len);
+        }
+    }
+    return out;
+}
+
+std::string percent_decode(std::string_view text) { return decode(text, true); }
+
+std::string percent_decode_lenient(std::string_view text) { return decode(text, false); }
+
+QueryDict parse_query(std::string_view query_string) {
+    QueryDict dict;
+    auto add_piece = [&dict](std::string_view piece) {
+        if (piece.empty()) return;
+        if (piece.front() == '"') piece.remove_prefix(1);
+        std::string decoded = percent_decode(piece);
+        const auto eq = decoded.find('=');
+        if (eq == std::string::npos) {
+            dict.insert_or_assign(std::string(), std::move(decoded));
+        } else {
+            dict.insert_or_assign(decoded.substr(0, eq), decoded.substr(eq + 1));
+        }
+    };
+
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < query_string.size(); ++i) {
+        const char c = query_string[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\r' || c == '\n' || (c == '&' && !quoted)) {
+            add_piece(query_string.substr(start, i - start));
+            start = i + 1;
+            // A line end also closes an open quote: the stretch never spans lines.
+            if (c != '&') quoted = false;
+        }
+    }
+    add_piece(query_string.substr(start));
+    return dict;
+}
+
+} // namespace http

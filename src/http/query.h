@@ -1,0 +1,35 @@
+// Percent-decoding and the query dictionary.
+//
+// The query string is split into pieces at "&" (and at CR or LF), a double quote opening a stretch in
+// which "&" does not split; each whole piece is percent-decoded ("%XX" a byte, "%%" a percent sign,
+// "+" a blank) and only then split at its first "=". So an encoded "&" stays inside a value while an
+// encoded "=" in a name splits there. The decoded bytes are read as UTF-8. A later name replaces an
+// earlier one; names keep their case and are looked up exactly.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace http {
+
+struct DecodeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+using QueryDict = std::map<std::string, std::string, std::less<>>;
+
+// Decodes "%XX", "%%" and "+"; throws DecodeError for a "%" not followed by two hexadecimal digits.
+// The result is valid UTF-8: byte sequences that are not become U+FFFD.
+std::string percent_decode(std::string_view text);
+
+// Same decoding, but a malformed escape is kept as written: for showing a path on the error page.
+std::string percent_decode_lenient(std::string_view text);
+
+QueryDict parse_query(std::string_view query_string);
+
+// Returns the text with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+} // namespace http

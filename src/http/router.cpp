@@ -1,0 +1,94 @@
+// Route tree and matching; see router.h for the rules.
+#include "http/router.h"
+
+#include "http/texts.h"
+
+#include <algorithm>
+#include <array>
+
+namespace http {
+
+struct Router::Node {
+    std::map<std::string, std::vector<Handler>, std::less<>> handlers; // by method
+    std::map<std::string, std::unique_ptr<Node>, std::less<>> children; // literal segments, exact text
+    std::vector<std::pair<std::string, std::unique_ptr<Node>>> parameters; // (name without ":", child)
+};
+
+namespace {
+
+std::vector<std::string_view> split_path(std::string_view path) {
+    std::vector<std::string_view> segments;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const auto segment = path.substr(0, slash);
+        if (!segment.empty()) segments.push_back(segment);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return segments;
+}
+
+bool is_known_method(std::string_view method) {
+    static constexpr std::array<std::string_view, 6> known = {"GET", "PUT", "POST", "HEAD", "DELETE", "PATCH"};
+    return std::find(known.begin(), known.end(), method) != known.end();
+}
+
+} // namespace
+
+Router::Router() : root_(std::make_unique<Node>()) {}
+Router::~Router() = default;
+
+void Router::add(std::string_view method, std::string_view path, Handler handler) {
+    Node* node = root_.get();
+    for (const auto segment : split_path(path)) {
+        if (segment.front() == ':') {
+            const auto name = segment.substr(1);
+            auto it = std::find_if(node->parameters.begin(), node->parameters.end(),
+                                   [&](const auto& p) { return p.first == name; });
+            if (it == node->parameters.end())
+                it = node->parameters.emplace(node->parameters.end(), std::string(name), std::make_unique<Node>());
+            node = it->second.get();
+        } else {
+            auto& child = node->children[std::string(segment)];
+            if (!child) child = std::make_unique<Node>();
+            node = child.get();
+        }
+    }
+    node->handlers[std::string(method)].push_back(std::move(handler));
+}
+
+const Router::Node* Router::walk(const Node& node, const std::vector<std::string_view>& segments,
+                                 std::size_t index, std::string_view method,
+                                 std::vector<std::pair<std::string_view, std::string_view>>& params) const {
+    if (index == segments.size()) return &node;
+    const auto segment = segments[index];
+    if (const auto it = node.children.find(segment); it != node.children.end())
+        return walk(*it->second, segments, index + 1, method, params);
+    for (const auto& [name, child] : node.parameters) {
+        const auto mark = params.size();
+        params.emplace_back(name, segment);
+        const Node* end = walk(*child, segments, index + 1, method, params);
+        if (end && (!is_known_method(method) || end->handlers.contains(method))) return end;
+        params.resize(mark);
+    }
+    return nullptr;
+}
+
+void Router::dispatch(Request& request, Response& response) const {
+    const auto segments = split_path(request.path());
+    std::vector<std::pair<std::string_view, std::string_view>> params;
+    const Node* node = walk(*root_, segments, 0, request.method(), params);
+    if (!node || node->handlers.empty()) {
+        response.send(404, texts::kNotFound);
+        return;
+    }
+    const auto it = node->handlers.find(request.method());
+    if (it == node->handlers.end()) {
+        response.send(405, texts::kMethodNotAllowed);
+        return;
+    }
+    for (const auto& [name, raw] : params) request.set_param(std::string(name), percent_decode(raw));
+    for (const auto& handler : it->second) handler(request, response);
+}
+
+} // namespace http

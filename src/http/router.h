@@ -1,0 +1,44 @@
+// The route table: a tree of path segments whose nodes hold handlers per method.
+//
+// Matching walks the request path one segment at a time. A literal child that equals the segment
+// (case included) is always taken. Otherwise a parameter child (":name") is taken only if the rest of
+// the path leads, below it, to a node with a handler for the request's method - or the method is not one
+// of the six the framework knows, in which case the walk is allowed to end on a 405. No match: 404.
+// At the last node: handlers for the method run; handlers only for other methods give 405; none, 404.
+#pragma once
+
+#include "http/message.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace http {
+
+using Handler = std::function<void(const Request&, Response&)>;
+
+class Router {
+public:
+    Router();
+    ~Router();
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
+
+    // "ping", "/ping" and "/ping/" name the same route; ":id" marks a parameter segment.
+    void add(std::string_view method, std::string_view path, Handler handler);
+
+    // Runs the matching handlers, or answers 404 "Not Found" / 405 "Method Not Allowed".
+    // Path parameters are percent-decoded into the request; a malformed escape throws DecodeError.
+    void dispatch(Request& request, Response& response) const;
+
+private:
+    struct Node;
+    const Node* walk(const Node& node, const std::vector<std::string_view>& segments, std::size_t index,
+                     std::string_view method, std::vector<std::pair<std::string_view, std::string_view>>& params) const;
+    std::unique_ptr<Node> root_;
+};
+
+} // namespace http

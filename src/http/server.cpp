@@ -1,0 +1,276 @@
+// Listener, sessions, concurrency gate and worker pool over Boost.Beast; see server.h.
+//
+// I/O runs on a few threads of one io_context, each connection on a strand of its own. A request, once
+// read, is handed to the worker pool, because handlers may wait on a database; the answer comes back to
+// the connection's strand to be written. Nothing but the in-flight count is shared between connections.
+#include "http/server.h"
+
+#include "http/texts.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace http {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = net::ip::tcp;
+
+struct Server::Impl {
+    const Front& front;
+    ServerOptions options;
+    std::unique_ptr<net::io_context> ioc;
+    net::thread_pool pool;
+    std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
+    std::vector<std::thread> threads;
+    std::atomic<int> in_flight{0};
+    std::uint16_t port = 0;
+    bool running = false;
+
+    Impl(const Front& f, ServerOptions o)
+        : front(f), options(o), ioc(std::make_unique<net::io_context>()),
+          pool(static_cast<std::size_t>(std::max(1, o.worker_threads))) {}
+
+    void open_acceptor(const tcp::endpoint& endpoint, bool dual_stack);
+    void accept(tcp::acceptor& acceptor);
+};
+
+namespace {
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// A POST may name the method it stands for; the first of these headers that is present wins.
+std::string effective_method(const bhttp::request<bhttp::string_body>& message) {
+    std::string method = upper_ascii(message.method_string());
+    if (method != "POST") return method;
+    for (const auto* name : {"X-HTTP-Method-Override", "X-HTTP-Method", "X-METHOD-OVERRIDE"}) {
+        const auto it = message.find(name);
+        if (it != message.end() && !it->value().empty()) return upper_ascii(it->value());
+    }
+    return method;
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket&& socket, Server::Impl& server)
+        : stream_(std::move(socket)), idle_timer_(stream_.get_executor()), server_(server) {}
+
+    void run() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->await_request(); });
+    }
+
+private:
+    // Waits, up to the idle time-out, for the first byte of the next request; bytes already buffered
+    // (a pipelined request) are read at once.
+    void await_request() {
+        if (buffer_.size() > 0) {
+            read_request();
+            return;
+        }
+        idle_timer_.expires_after(server_.options.idle_timeout);
+        idle_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec) self->close();
+        });
+        stream_.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+            self->idle_timer_.cancel();
+            if (ec) return self->close();
+            self->read_request();
+        });
+    }
+
+    void read_request() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
+        parser_->body_limit(server_.options.body_limit);
+        stream_.expires_after(server_.options.read_timeout);
+        bhttp::async_read(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+    void on_read(beast::error_code ec) {
+        stream_.expires_never();
+        if (ec == bhttp::error::header_limit) return reject(431, texts::kHeaderTooLarge);
+        if (ec == bhttp::error::body_limit) return reject(413, texts::kBodyTooLarge);
+        if (ec) {
+            // A malformed request gets an answer; a vanished or too slow client does not.
+            const bool malformed = ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+                                   ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+            if (malformed) return reject(400, texts::kBadRequest);
+            return close();
+        }
+
+        auto& message = parser_->get();
+        std::string method = effective_method(message);
+        const bool keep_alive = message.keep_alive();
+        const bool head = method == "HEAD";
+
+        if (server_.in_flight.fetch_add(1) >= server_.options.max_in_flight) {
+            server_.in_flight.fetch_sub(1);
+            Response busy;
+            busy.status = 500;
+            busy.body = texts::kTooManyRequests;
+            busy.content_type = texts::kContentTypeLatin1;
+            return write(std::move(busy), keep_alive, head);
+        }
+
+        std::string target(message.target());
+        std::string body = std::move(message.body());
+        bhttp::fields headers(std::move(message.base()));
+        parser_.reset();
+        net::post(server_.pool, [self = shared_from_this(),
+                                 request = Request(std::move(method), std::move(target), std::move(headers),
+                                                   std::move(body)),
+                                 keep_alive, head]() mutable {
+            Response response;
+            self->server_.front.handle(request, response);
+            self->server_.in_flight.fetch_sub(1);
+            net::post(self->stream_.get_executor(),
+                      [self, response = std::move(response), keep_alive, head]() mutable {
+                          self->write(std::move(response), keep_alive, head);
+                      });
+        });
+    }
+
+    // Answers a request that could not be read whole, then closes.
+    void reject(int status, std::string_view text) {
+        Response response;
+        response.status = status;
+        response.body = text;
+        response.content_type = texts::kContentTypeText;
+        write(std::move(response), false, false);
+    }
+
+    void write(Response&& response, bool keep_alive, bool head) {
+        if (response.status == 404) keep_alive = false;
+        out_ = {};
+        out_.version(11);
+        out_.result(static_cast<unsigned>(response.status));
+        out_.set(bhttp::field::connection, keep_alive ? "keep-alive" : "close");
+        if (!response.content_type.empty()) out_.set(bhttp::field::content_type, response.content_type);
+        for (auto& [name, value] : response.headers) out_.insert(name, value);
+        if (response.status != 204) {
+            out_.content_length(response.body.size());
+            if (!head) out_.body() = std::move(response.body);
+        }
+        close_after_write_ = !keep_alive;
+        stream_.expires_after(server_.options.write_timeout);
+        bhttp::async_write(stream_, out_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->stream_.expires_never();
+            if (ec || self->close_after_write_) return self->close();
+            self->await_request();
+        });
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.socket().close(ignored);
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    net::steady_timer idle_timer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    bhttp::response<bhttp::string_body> out_;
+    bool close_after_write_ = false;
+    Server::Impl& server_;
+};
+
+} // namespace
+
+void Server::Impl::open_acceptor(const tcp::endpoint& endpoint, bool dual_stack) {
+    auto acceptor = std::make_unique<tcp::acceptor>(*ioc);
+    acceptor->open(endpoint.protocol());
+    if (dual_stack) acceptor->set_option(net::ip::v6_only(false));
+    acceptor->set_option(net::socket_base::reuse_address(true));
+    acceptor->bind(endpoint);
+    acceptor->listen(options.backlog);
+    port = acceptor->local_endpoint().port();
+    acceptors.push_back(std::move(acceptor));
+}
+
+void Server::Impl::accept(tcp::acceptor& acceptor) {
+    acceptor.async_accept(net::make_strand(*ioc), [this, &acceptor](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+        if (!ec) {
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Session>(std::move(socket), *this)->run();
+        }
+        accept(acceptor);
+    });
+}
+
+Server::Server(const Front& front, ServerOptions options) : impl_(std::make_unique<Impl>(front, options)) {}
+
+Server::~Server() { stop(); }
+
+void Server::start(const std::string& address, std::uint16_t port) {
+    try {
+        const auto ip = net::ip::make_address(address);
+        if (ip.is_v4() && ip.to_v4() == net::ip::address_v4::any()) {
+            // Every address: one IPv6 socket that also takes IPv4, where the system has IPv6.
+            try {
+                impl_->open_acceptor(tcp::endpoint(net::ip::address_v6::any(), port), true);
+            } catch (const boost::system::system_error& e) {
+                if (e.code() != net::error::address_family_not_supported &&
+                    e.code() != net::error::no_protocol_option && e.code() != net::error::invalid_argument)
+                    throw;
+                impl_->acceptors.clear();
+                impl_->open_acceptor(tcp::endpoint(ip, port), false);
+            }
+        } else {
+            impl_->open_acceptor(tcp::endpoint(ip, port), false);
+        }
+    } catch (const boost::system::system_error& e) {
+        impl_->acceptors.clear();
+        throw std::runtime_error("Could not open the listener on " + address + ":" + std::to_string(port) + ": " +
+                                 e.code().message());
+    }
+    for (auto& acceptor : impl_->acceptors) impl_->accept(*acceptor);
+    const int io_threads = impl_->options.io_threads > 0
+                               ? impl_->options.io_threads
+                               : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    for (int i = 0; i < io_threads; ++i) impl_->threads.emplace_back([this] { impl_->ioc->run(); });
+    impl_->running = true;
+}
+
+std::uint16_t Server::port() const { return impl_->port; }
+
+void Server::stop() {
+    if (!impl_->running) return;
+    impl_->running = false;
+    impl_->ioc->stop();
+    for (auto& thread : impl_->threads) thread.join();
+    impl_->threads.clear();
+    for (auto& acceptor : impl_->acceptors) {
+        beast::error_code ignored;
+        acceptor->close(ignored);
+    }
+    impl_->pool.join();
+    // Destroying the io_context destroys the sessions still waiting in it, which closes their sockets.
+    impl_->acceptors.clear();
+    impl_->ioc.reset();
+}
+
+} // namespace http

@@ -1,0 +1,52 @@
+// The HTTP server: listeners, one session per client connection, the concurrency gate and the worker pool.
+//
+// Sessions read one request at a time with a fresh parser (head and body limits, read time-outs), let the
+// Front answer it on a worker thread, and write the answer with Content-Length and a Connection header.
+// At most `max_in_flight` requests are processed at once; one more gets the fixed 500 at once without
+// being processed. Start opens the listener(s) and returns; stop closes them and drops every connection.
+#pragma once
+
+#include "http/pipeline.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace http {
+
+struct ServerOptions {
+    std::size_t header_limit = 16 * 1024;
+    std::size_t body_limit = 1024 * 1024;
+    std::chrono::seconds read_timeout{30};  // a started request must arrive within this time
+    std::chrono::seconds idle_timeout{60};  // a kept-alive connection with no new request is closed
+    std::chrono::seconds write_timeout{30}; // a client that does not take its answer is dropped
+    int max_in_flight = 32;
+    int worker_threads = 32;
+    int io_threads = 0; // 0: one per core, at least two
+    int backlog = 15;
+};
+
+class Server {
+public:
+    Server(const Front& front, ServerOptions options = {});
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Opens the listener and starts serving. "0.0.0.0" listens on every IPv4 address and, where the
+    // system has IPv6, on every IPv6 address too. Port 0 picks a free port. Throws std::runtime_error
+    // with a readable message when the listener cannot open.
+    void start(const std::string& address, std::uint16_t port);
+    // The port actually bound (useful with port 0).
+    std::uint16_t port() const;
+    // Closes the listener, drops the open connections and waits for requests in processing to end.
+    void stop();
+
+    struct Impl; // shared with the sessions in server.cpp
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace http

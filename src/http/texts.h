@@ -1,0 +1,38 @@
+// Every text the HTTP front puts on the wire by itself: status bodies, header values, content types.
+// Clients compare these byte for byte, so each is defined once here and used by name.
+#pragma once
+
+#include <string_view>
+
+namespace http::texts {
+
+inline constexpr std::string_view kInvalidJson = "Invalid JSON";
+inline constexpr std::string_view kAuthorizationNotFound = "Authorization not found";
+inline constexpr std::string_view kInvalidAuthorizationType = "Invalid authorization type";
+inline constexpr std::string_view kListIndexOutOfBounds = "List index out of bounds (%d)";
+inline constexpr std::string_view kUnauthorized = "Unauthorized";
+inline constexpr std::string_view kNotFound = "Not Found";
+inline constexpr std::string_view kMethodNotAllowed = "Method Not Allowed";
+inline constexpr std::string_view kPong = "pong";
+inline constexpr std::string_view kTooManyRequests =
+    "Maximum number of concurrent connections exceeded.  Please try again later";
+
+inline constexpr std::string_view kRealm = "Enter credentials";
+inline constexpr std::string_view kWwwAuthenticate = "Basic realm=\"Enter credentials\"";
+inline constexpr std::string_view kAuthorizationHeader = "Authorization";
+
+inline constexpr std::string_view kJsonCharset = "UTF-8";
+inline constexpr std::string_view kContentTypeJson = "application/json; charset=UTF-8";
+inline constexpr std::string_view kContentTypeText = "text/html; charset=utf-8";
+inline constexpr std::string_view kContentTypeLatin1 = "text/html; charset=ISO-8859-1";
+inline constexpr std::string_view kJsonMediaType = "application/json";
+
+inline constexpr std::string_view kErrorPageTitle = "Error 500: Internal Server Error";
+inline constexpr std::string_view kErrorPageHeading = "Internal Server Error";
+
+// Answers of the HTTP layer itself to requests it cannot take in.
+inline constexpr std::string_view kBadRequest = "Bad Request";
+inline constexpr std::string_view kHeaderTooLarge = "Request Header Fields Too Large";
+inline constexpr std::string_view kBodyTooLarge = "Payload Too Large";
+
+} // namespace http::texts

@@ -1,0 +1,321 @@
+// The HTTP front over real loopback connections: every answer the front gives by itself, the order of
+// the pipeline steps, persistent connections, limits and the error page.
+#include "http/service_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+
+namespace {
+
+using namespace testing_http;
+
+constexpr const char* kText = "text/html; charset=utf-8";
+
+const char* const kCorsHeaders[] = {"Access-Control-Allow-Origin", "Access-Control-Allow-Credentials",
+                                    "Access-Control-Allow-Headers", "Access-Control-Allow-Methods",
+                                    "Access-Control-Expose-Headers"};
+
+void expect_cors(const Answer& a, bool present) {
+    for (const auto* name : kCorsHeaders) EXPECT_EQ(a.has(name), present) << name;
+    if (present) {
+        EXPECT_EQ(a.header("Access-Control-Allow-Origin"), "*");
+        EXPECT_EQ(a.header("Access-Control-Allow-Credentials"), "true");
+        EXPECT_EQ(a.header("Access-Control-Allow-Headers"), "*");
+        EXPECT_EQ(a.header("Access-Control-Allow-Methods"), "*");
+        EXPECT_EQ(a.header("Access-Control-Expose-Headers"), "*");
+    }
+}
+
+struct FrontCase {
+    std::string name;
+    std::string request;
+    int status;
+    std::string body;
+    std::string content_type; // "" = no Content-Type header
+    bool cors;
+    bool closes = false;
+    bool www_authenticate = false;
+};
+
+std::string pct(std::string_view s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : s) {
+        if (std::isalnum(c)) out += static_cast<char>(c);
+        else out += std::string("%") + hex[c >> 4] + hex[c & 15];
+    }
+    return out;
+}
+
+std::vector<FrontCase> front_cases() {
+    const std::string auth = auth_header();
+    const std::string json = "Content-Type: application/json\r\n";
+    return {
+        {"PingAnswersPong", request("GET", "/ping", auth), 200, "pong", kText, true},
+        {"PingWithoutCredentials", request("GET", "/ping"), 401, "Authorization not found", kText, true, false, true},
+        {"BlankHeaderCountsAsMissing", request("GET", "/ping", "Authorization:   \r\n"), 401, "Authorization not found",
+         kText, true, false, true},
+        {"QueryParameterStandsInForHeader",
+         request("GET", "/ping?authorization=Basic%20" + pct(base64(std::string(kUser) + ":" + kPassword))), 200,
+         "pong", kText, true},
+        {"HeaderWinsOverQueryParameter",
+         request("GET", "/ping?Authorization=" + pct(basic("x", "y")), auth), 200, "pong", kText, true},
+        {"BearerIsNotBasic", request("GET", "/ping", "Authorization: Bearer abc.def\r\n"), 401,
+         "Invalid authorization type", kText, true},
+        {"SchemeWithoutBlank", request("GET", "/ping", "Authorization: Basic\r\n"), 401, "Invalid authorization type",
+         kText, true},
+        {"SchemeInAnyCase", request("GET", "/ping", "Authorization:   bAsIc " + base64(std::string(kUser) + ":" + kPassword) + "  \r\n"),
+         200, "pong", kText, true},
+        {"NoColonInCredentials", request("GET", "/ping", "Authorization: Basic " + base64("nocolon") + "\r\n"), 500,
+         "List index out of bounds (1)", kText, true},
+        {"EmptyCredentials", request("GET", "/ping", "Authorization: Basic \r\n"), 401, "Invalid authorization type",
+         kText, true},
+        {"EmptyDecodedCredentials", request("GET", "/ping", "Authorization: Basic =\r\n"), 500,
+         "List index out of bounds (0)", kText, true},
+        {"UserInOtherCase", request("GET", "/ping", auth_header("ZORVEL")), 401, "Unauthorized", kText, true},
+        {"WrongPassword", request("GET", "/ping", auth_header(kUser, "nope")), 401, "Unauthorized", kText, true},
+        {"PasswordCutAtSecondColon", request("GET", "/ping", auth_header(kUser, std::string(kPassword) + ":x")), 200,
+         "pong", kText, true},
+        {"QuotedUserName", request("GET", "/ping", "Authorization: Basic " + base64("\"zor\"\"vel\":x") + "\r\n"), 401,
+         "Unauthorized", kText, true},
+        {"OptionsAnyPathWithoutCredentials", request("OPTIONS", "/nothing"), 204, "", "", true},
+        {"UnknownPathNeedsCredentialsFirst", request("GET", "/nothing"), 401, "Authorization not found", kText, true,
+         false, true},
+        {"PathIsCaseSensitive", request("GET", "/Bancos", auth), 404, "Not Found", kText, true, true},
+        {"ParameterRouteWithoutMethod", request("GET", "/bancos/5", auth), 404, "Not Found", kText, true, true},
+        {"KnownPathOtherMethod", request("PATCH", "/bancos", auth), 405, "Method Not Allowed", kText, true},
+        {"UnknownMethodOnParameterRoute", request("FOO", "/bancos/5", auth), 405, "Method Not Allowed", kText, true},
+        {"MethodTakenInUpperCase", request("get", "/ping", auth), 200, "pong", kText, true},
+        {"InvalidJsonBeforeEverything", request("POST", "/bancos", json, "{"), 400, "Invalid JSON", kText, false},
+        {"EmptyJsonBody", request("POST", "/bancos", json), 400, "Invalid JSON", kText, false},
+        {"JsonMediaTypeWithParameters",
+         request("PATCH", "/x", "Content-Type: application/json; charset=utf-8\r\n", "[1,"), 400, "Invalid JSON", kText,
+         false},
+        {"MediaTypeMatchedInLowerCaseOnly", request("POST", "/bancos", "Content-Type: Application/JSON\r\n" + auth, "{"),
+         200, "", "", true},
+        {"JsonNotCheckedOnGet", request("GET", "/ping", json + auth, "{"), 200, "pong", kText, true},
+        {"InsertWithJsonBody", request("POST", "/bancos", json + auth, "{\"a\":[1,2.5e3,null]}"), 200, "", "", true},
+        {"InsertWithoutBody", request("POST", "/bancos", auth), 200, "", "", true},
+        {"UpdateWithoutBody", request("PUT", "/bancos/1", auth), 200, "", "", true},
+        {"PostOverriddenToPut", request("POST", "/bancos/1", "X-HTTP-Method-Override: put\r\n" + auth), 200, "", "",
+         true},
+        {"SecondOverrideHeader", request("POST", "/bancos", "X-HTTP-Method: patch\r\n" + auth), 405,
+         "Method Not Allowed", kText, true},
+        {"ThirdOverrideHeader", request("POST", "/bancos/1", "X-METHOD-OVERRIDE: PUT\r\n" + auth), 200, "", "", true},
+        {"OverrideOnlyOnPost", request("GET", "/bancos/1", "X-HTTP-Method-Override: PUT\r\n" + auth), 404,
+         "Not Found", kText, true, true},
+        {"Http10ClosesByDefault", "GET /ping HTTP/1.0\r\n" + auth + "\r\n", 200, "pong", kText, true, true},
+    };
+}
+
+class FrontAnswers : public testing::TestWithParam<FrontCase> {
+protected:
+    static void SetUpTestSuite() { service_ = new RunningService(); }
+    static void TearDownTestSuite() {
+        delete service_;
+        service_ = nullptr;
+    }
+    static RunningService* service_;
+};
+RunningService* FrontAnswers::service_ = nullptr;
+
+TEST_P(FrontAnswers, AnswerIsExact) {
+    const auto& c = GetParam();
+    auto client = service_->client();
+    const auto a = client.send(c.request);
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_EQ(a.body, c.body);
+    EXPECT_EQ(a.header("Content-Type"), c.content_type);
+    EXPECT_EQ(a.has("Content-Type"), !c.content_type.empty());
+    if (c.status != 204) {
+        EXPECT_EQ(a.header("Content-Length"), std::to_string(c.body.size()));
+    }
+    EXPECT_FALSE(a.has("Transfer-Encoding"));
+    expect_cors(a, c.cors);
+    EXPECT_EQ(a.has("WWW-Authenticate"), c.www_authenticate);
+    if (c.www_authenticate) {
+        EXPECT_EQ(a.header("WWW-Authenticate"), "Basic realm=\"Enter credentials\"");
+    }
+    EXPECT_EQ(a.header("Connection"), c.closes ? "close" : "keep-alive");
+    EXPECT_EQ(client.closed_by_peer(c.closes ? 2000 : 50), c.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrontAnswers, testing::ValuesIn(front_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(FrontConnection, KeepsConnectionAcrossRequestsAndClosesAfter404) {
+    RunningService service;
+    auto client = service.client();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).body, "pong");
+    // Pipelined: two requests in one write, two answers in order.
+    client.write(request("GET", "/ping", auth_header()) + request("GET", "/nothing", auth_header()));
+    EXPECT_EQ(client.read().status, 200);
+    const auto not_found = client.read();
+    EXPECT_EQ(not_found.status, 404);
+    EXPECT_EQ(not_found.header("Connection"), "close");
+    EXPECT_TRUE(client.closed_by_peer(2000));
+}
+
+TEST(FrontConnection, HeadAnswersWithoutBody) {
+    RunningService service;
+    auto client = service.client();
+    const auto a = client.send(request("HEAD", "/ping", auth_header()), true);
+    EXPECT_EQ(a.status, 405);
+    EXPECT_EQ(a.body, "");
+    EXPECT_EQ(a.header("Content-Length"), "18"); // the length of "Method Not Allowed"
+    // The connection is still in step: the next answer parses.
+    EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).body, "pong");
+}
+
+TEST(FrontConnection, OversizedHeadAndBodyAreRefused) {
+    RunningService service;
+    {
+        auto client = service.client();
+        const auto a = client.send(request("GET", "/ping", "X-Big: " + std::string(17 * 1024, 'a') + "\r\n"));
+        EXPECT_EQ(a.status, 431);
+        EXPECT_EQ(a.header("Connection"), "close");
+    }
+    {
+        auto client = service.client();
+        const std::string head = "POST /bancos HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                 std::to_string(2 * 1024 * 1024) + "\r\n\r\n";
+        const auto a = client.send(head);
+        EXPECT_EQ(a.status, 413);
+    }
+    {
+        auto client = service.client();
+        EXPECT_EQ(client.send("NOT A REQUEST\r\n\r\n").status, 400);
+    }
+    // The service keeps serving.
+    EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header())).body, "pong");
+}
+
+TEST(FrontErrorPage, UndecodablePathParameterGivesEscapedErrorPage) {
+    RunningService service;
+    auto client = service.client();
+    const auto a = client.send(request("DELETE", "/bancos/%3Cb%3E%zz", auth_header()));
+    EXPECT_EQ(a.status, 500);
+    EXPECT_EQ(a.header("Content-Type"), kText);
+    expect_cors(a, true);
+    EXPECT_NE(a.body.find("<title>Error 500: Internal Server Error</title>"), std::string::npos) << a.body;
+    EXPECT_NE(a.body.find("Internal Server Error</h1>"), std::string::npos);
+    // The decoded path is shown, escaped: no markup from the request reaches the page.
+    EXPECT_NE(a.body.find("/bancos/&lt;b&gt;%zz"), std::string::npos) << a.body;
+    EXPECT_EQ(a.body.find("<b>"), std::string::npos);
+    EXPECT_EQ(a.header("Connection"), "keep-alive");
+}
+
+TEST(FrontErrorPage, UndecodableQueryWhenAuthenticationNeedsIt) {
+    RunningService service;
+    auto client = service.client();
+    // Without a header, the authentication step reads the query, which cannot be decoded.
+    EXPECT_EQ(client.send(request("GET", "/ping?x=%zz")).status, 500);
+    // With a header, nothing reads the query of /ping.
+    EXPECT_EQ(client.send(request("GET", "/ping?x=%zz", auth_header())).body, "pong");
+}
+
+TEST(FrontCredentials, EmptyAcceptedCredentialsRefuseEveryone) {
+    for (const std::string settings : {"[DEFAULT]\nApiUser=\nApiPassword=x\n", "[DEFAULT]\nApiUser=x\n", ""}) {
+        RunningService service(settings);
+        auto client = service.client();
+        EXPECT_EQ(client.send(request("GET", "/ping", auth_header("x", "x"))).status, 401) << settings;
+        EXPECT_EQ(client.send(request("GET", "/ping", auth_header("", "x"))).status, 401) << settings;
+        EXPECT_EQ(client.send(request("GET", "/ping", auth_header("x", ""))).status, 401) << settings;
+        EXPECT_EQ(client.send(request("GET", "/ping", "Authorization: Basic " + base64("x") + "\r\n")).status, 500);
+    }
+}
+
+TEST(FrontCredentials, ReadOnceAtCreation) {
+    RunningService service;
+    service.dir().write("WinZorvelAPI.ini", "[DEFAULT]\nApiUser=other\nApiPassword=other\n");
+    auto client = service.client();
+    EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).status, 200);
+    EXPECT_EQ(client.send(request("GET", "/ping", auth_header("other", "other"))).status, 401);
+}
+
+TEST(FrontListener, ListensOnIpv4AndIpv6) {
+    std::unique_ptr<RunningService> service;
+    try {
+        service = std::make_unique<RunningService>(default_settings(), [](app::ZorvelService&) {}, "0.0.0.0");
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    EXPECT_EQ(Client(service->port(), "127.0.0.1").send(request("GET", "/ping", auth_header())).body, "pong");
+    try {
+        Client v6(service->port(), "::1");
+        EXPECT_EQ(v6.send(request("GET", "/ping", auth_header())).body, "pong");
+    } catch (const boost::system::system_error& e) {
+        GTEST_SKIP() << "no IPv6 loopback on this machine: " << e.what();
+    }
+}
+
+TEST(FrontListener, TakenPortFailsWithMessage) {
+    RunningService first;
+    http::Front front;
+    http::Server second(front);
+    try {
+        second.start("127.0.0.1", first.port());
+        FAIL() << "second listener opened on a taken port";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(std::to_string(first.port())), std::string::npos) << e.what();
+    }
+}
+
+TEST(FrontListener, StopClosesListenerAndConnections) {
+    auto service = std::make_unique<RunningService>();
+    const auto port = service->port();
+    auto client = service->client();
+    EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).body, "pong");
+    service->service().ServiceStop();
+    EXPECT_TRUE(client.closed_by_peer(2000));
+    EXPECT_THROW(Client(port).send(request("GET", "/ping", auth_header())), boost::system::system_error);
+}
+
+// 32 requests are held inside a handler; the 33rd is refused at once, and the connection stays usable.
+TEST(FrontConcurrency, ThirtyThirdRequestIsRefused) {
+    std::latch entered(32);
+    std::latch release(1);
+    RunningService service(default_settings(), [&](app::ZorvelService& s) {
+        s.front().router().add("GET", "/hold", [&](const http::Request&, http::Response& response) {
+            entered.count_down();
+            release.wait();
+            response.send("held");
+        });
+    });
+    std::vector<std::thread> holders;
+    std::vector<std::string> bodies(32);
+    for (int i = 0; i < 32; ++i)
+        holders.emplace_back([&, i] { bodies[i] = service.client().send(request("GET", "/hold", auth_header())).body; });
+    entered.wait();
+
+    auto extra = service.client();
+    const auto refused = extra.send(request("GET", "/ping", auth_header()));
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_EQ(refused.body, "Maximum number of concurrent connections exceeded.  Please try again later");
+    EXPECT_EQ(refused.header("Content-Type"), "text/html; charset=ISO-8859-1");
+    expect_cors(refused, false);
+    EXPECT_EQ(refused.header("Connection"), "keep-alive");
+
+    release.count_down();
+    for (auto& t : holders) t.join();
+    for (const auto& body : bodies) EXPECT_EQ(body, "held");
+    EXPECT_EQ(extra.send(request("GET", "/ping", auth_header())).body, "pong");
+}
+
+TEST(CredentialSplitting, QuotedPiecesAndColons) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(http::split_credentials(""), V{});
+    EXPECT_EQ(http::split_credentials("user"), V{"user"});
+    EXPECT_EQ(http::split_credentials("user:"), (V{"user", ""}));
+    EXPECT_EQ(http::split_credentials(":"), (V{"", ""}));
+    EXPECT_EQ(http::split_credentials("a::b"), (V{"a", "", "b"}));
+    EXPECT_EQ(http::split_credentials("u:p:x"), (V{"u", "p", "x"}));
+    EXPECT_EQ(http::split_credentials("\"a:b\":p"), (V{"a:b", "p"}));
+    EXPECT_EQ(http::split_credentials("u:\"p\"\"q\""), (V{"u", "p\"q"}));
+    EXPECT_EQ(http::split_credentials("\"open:x"), (V{"open:x"}));
+    EXPECT_EQ(http::split_credentials("u:p\"q"), (V{"u", "p\"q"}));
+}
+
+} // namespace
