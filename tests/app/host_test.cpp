@@ -1,0 +1,177 @@
+// The built program as a system runs it: command-line registration of the systemd unit, and serving in
+// the foreground until SIGTERM.
+#include "http/service_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace testing_http;
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Starts `program` with `args`, stdout and stderr into files of `dir`, and ZORVEL_UNIT_DIR set to `unit_dir`.
+pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const std::filesystem::path& dir, const std::filesystem::path& unit_dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env_store;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("ZORVEL_UNIT_DIR=", 0) != 0) env_store.emplace_back(*e);
+    env_store.push_back("ZORVEL_UNIT_DIR=" + unit_dir.string());
+    std::vector<char*> env;
+    for (auto& e : env_store) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> argv_store{program.string()};
+    argv_store.insert(argv_store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + program.string());
+    return pid;
+}
+
+Outcome finish(pid_t pid, const std::filesystem::path& dir) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_file(dir / "stdout"),
+            read_file(dir / "stderr")};
+}
+
+// A copy of the built program in a folder whose name holds a blank, with its own settings file.
+class InstalledCopy {
+public:
+    InstalledCopy() {
+        folder_ = dir_.path() / "Zorvel Service";
+        std::filesystem::create_directories(folder_);
+        std::filesystem::create_directories(units());
+        std::filesystem::copy_file(ZORVEL_BINARY, program());
+        std::ofstream(folder_ / "WinZorvelAPI.ini") << default_settings();
+    }
+    std::filesystem::path program() const { return folder_ / "WinZorvelAPI"; }
+    std::filesystem::path units() const { return dir_.path() / "units"; }
+    std::filesystem::path unit() const { return units() / "ZorvelService.service"; }
+    Outcome run(const std::vector<std::string>& args) const { return finish(start(args), dir_.path()); }
+    pid_t start(const std::vector<std::string>& args = {}) const { return spawn(program(), args, dir_.path(), units()); }
+    Outcome wait(pid_t pid) const { return finish(pid, dir_.path()); }
+
+private:
+    TempDir dir_;
+    std::filesystem::path folder_;
+};
+
+TEST(HostRegistration, InstallWritesUnitAndUninstallRemovesIt) {
+    InstalledCopy copy;
+    const auto installed = copy.run({"-INSTALL"});
+    EXPECT_EQ(installed.exit_code, 0) << installed.err;
+    EXPECT_EQ(installed.out, "Service installed successfully\n");
+    EXPECT_EQ(installed.err, "");
+    const auto unit = read_file(copy.unit());
+    EXPECT_NE(unit.find("\nDescription=Servi\xC3\xA7o de End Points (API porta 8082) do ERP ZORVEL\n"), std::string::npos)
+        << unit;
+    // The path holds a blank, so it is quoted.
+    EXPECT_NE(unit.find("\nExecStart=\"" + copy.program().string() + "\"\n"), std::string::npos) << unit;
+
+    const auto again = copy.run({"/install"});
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err, "Service \"ZorvelAPIService\" failed to install with error: \"The specified service already "
+                         "exists.\"\n");
+
+    const auto removed = copy.run({"/Uninstall"});
+    EXPECT_EQ(removed.exit_code, 0) << removed.err;
+    EXPECT_EQ(removed.out, "Service uninstalled successfully\n");
+    EXPECT_FALSE(std::filesystem::exists(copy.unit()));
+}
+
+TEST(HostRegistration, SilentHidesOnlySuccess) {
+    InstalledCopy copy;
+    const auto installed = copy.run({"/install", "/SILENT"});
+    EXPECT_EQ(installed.exit_code, 0);
+    EXPECT_EQ(installed.out + installed.err, "");
+    EXPECT_TRUE(std::filesystem::exists(copy.unit()));
+
+    const auto failed = copy.run({"-install", "-silent"});
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_NE(failed.err.find("failed to install with error: "), std::string::npos);
+
+    EXPECT_EQ(copy.run({"/uninstall", "/silent"}).out, "");
+    const auto missing = copy.run({"/uninstall", "/silent"});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, "Service \"ZorvelAPIService\" failed to uninstall with error: \"The specified service does "
+                           "not exist as an installed service.\"\n");
+}
+
+bool port_answers(unsigned short port) {
+    try {
+        Client client(port);
+        return true;
+    } catch (const boost::system::system_error&) {
+        return false;
+    }
+}
+
+// Serving uses the fixed port 8082, so both behaviours live in one test that cannot overlap itself.
+TEST(HostServing, ServesUntilSigtermAndRefusesTakenPort) {
+    InstalledCopy copy;
+    {
+        // Port taken (by this test, or by anything else already on 8082): a clear message and exit 1.
+        boost::asio::io_context ioc;
+        boost::asio::ip::tcp::acceptor blocker(ioc);
+        boost::system::error_code ec;
+        blocker.open(boost::asio::ip::tcp::v4(), ec);
+        blocker.bind({boost::asio::ip::address_v4::any(), 8082}, ec);
+        if (!ec) blocker.listen(1, ec);
+        const auto taken = copy.run({});
+        EXPECT_EQ(taken.exit_code, 1);
+        EXPECT_NE(taken.err.find("Service failed on start: "), std::string::npos) << taken.err;
+        EXPECT_NE(taken.err.find("8082"), std::string::npos) << taken.err;
+    }
+    if (port_answers(8082)) GTEST_SKIP() << "another program holds port 8082";
+
+    const pid_t pid = copy.start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!port_answers(8082) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        Client client(8082);
+        const auto a = client.send(request("GET", "/ping", auth_header()));
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.body, "pong");
+    }
+    kill(pid, SIGTERM);
+    const auto stopped = copy.wait(pid);
+    EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+    EXPECT_FALSE(port_answers(8082));
+}
+
+} // namespace
