@@ -1,0 +1,280 @@
+// JSON writer: string escaping, the number format and the separator bookkeeping.
+//
+// Escaping is the hot path of every response (each key and text cell passes through it), so runs of
+// characters that stand for themselves are copied in one append and only the rest is looked at closely.
+#include "json/writer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace json {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Bytes copied to the output unchanged.
+constexpr std::array<bool, 256> make_plain_table() {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c <= 0x7F; ++c)
+        t[c] = true;
+    t['"'] = t['\\'] = t['/'] = false;
+    return t;
+}
+constexpr std::array<bool, 256> kPlain = make_plain_table();
+
+void append_unit(std::string& out, unsigned unit) {
+    const char esc[6] = {'\\',
+                         'u',
+                         kHex[(unit >> 12) & 0xF],
+                         kHex[(unit >> 8) & 0xF],
+                         kHex[(unit >> 4) & 0xF],
+                         kHex[unit & 0xF]};
+    out.append(esc, sizeof esc);
+}
+
+bool is_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Decodes one character starting at a byte >= 0x80. Returns the number of bytes consumed; on an
+// ill-formed sequence `cp` is U+FFFD and the consumed bytes are the longest prefix that could have begun a
+// well-formed one (at least one byte), so that the next character is not swallowed.
+std::size_t decode_utf8(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    const unsigned char c = p[0];
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+        if (c == 0xE0)
+            lo = 0xA0; // overlong
+        else if (c == 0xED)
+            hi = 0x9F; // UTF-16 surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+        if (c == 0xF0)
+            lo = 0x90; // overlong
+        else if (c == 0xF4)
+            hi = 0x8F; // beyond U+10FFFF
+    } else {
+        cp = kReplacement;
+        return 1;
+    }
+    for (std::size_t i = 1; i < len; ++i) {
+        if (p + i == end) {
+            cp = kReplacement;
+            return i;
+        }
+        const unsigned char b = p[i];
+        const bool ok = i == 1 ? (b >= lo && b <= hi) : is_continuation(b);
+        if (!ok) {
+            cp = kReplacement;
+            return i;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return len;
+}
+
+void append_control(std::string& out, unsigned char c) {
+    switch (c) {
+    case '"':
+        out.append("\\\"");
+        break;
+    case '\\':
+        out.append("\\\\");
+        break;
+    case '/':
+        out.append("\\/");
+        break;
+    case '\b':
+        out.append("\\b");
+        break;
+    case '\t':
+        out.append("\\t");
+        break;
+    case '\n':
+        out.append("\\n");
+        break;
+    case '\f':
+        out.append("\\f");
+        break;
+    case '\r':
+        out.append("\\r");
+        break;
+    default:
+        append_unit(out, c);
+        break;
+    }
+}
+
+} // namespace
+
+void append_escaped(std::string& out, std::string_view utf8) {
+    auto p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto end = p + utf8.size();
+    while (p != end) {
+        const auto run = p;
+        while (p != end && kPlain[*p])
+            ++p;
+        out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+        if (p == end) break;
+        if (*p < 0x80) {
+            append_control(out, *p++);
+            continue;
+        }
+        char32_t cp;
+        p += decode_utf8(p, end, cp);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            append_unit(out, 0xD800 + (cp >> 10));
+            append_unit(out, 0xDC00 + (cp & 0x3FF));
+        } else {
+            append_unit(out, cp);
+        }
+    }
+}
+
+void append_number(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out.append("null");
+        return;
+    }
+    if (value == 0) { // negative zero too
+        out.push_back('0');
+        return;
+    }
+    // Scientific notation with 14 digits after the point gives exactly the 15 significant digits, correctly
+    // rounded, including a carry into a new leading digit (9.9999999999999999 comes out as 1.0...e+01).
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[15];
+    std::size_t n = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), res.ptr, exponent);
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+
+    if (negative) out.push_back('-');
+    // Digits before the decimal point: 1234.5 has 4, 0.05 has -1, 0.0001 has -3.
+    const int before_point = exponent + 1;
+    if (before_point >= -3 && before_point <= 15) {
+        if (before_point <= 0) {
+            out.append("0.");
+            out.append(static_cast<std::size_t>(-before_point), '0');
+            out.append(digits, n);
+        } else if (n <= static_cast<std::size_t>(before_point)) {
+            out.append(digits, n);
+            out.append(static_cast<std::size_t>(before_point) - n, '0');
+        } else {
+            out.append(digits, static_cast<std::size_t>(before_point));
+            out.push_back('.');
+            out.append(digits + before_point, n - static_cast<std::size_t>(before_point));
+        }
+        return;
+    }
+    out.push_back(digits[0]);
+    if (n > 1) {
+        out.push_back('.');
+        out.append(digits + 1, n - 1);
+    }
+    out.push_back('E');
+    char exp[8];
+    const auto e = std::to_chars(exp, exp + sizeof exp, exponent);
+    out.append(exp, e.ptr);
+}
+
+EscapedKey::EscapedKey(std::string_view utf8) {
+    text_.push_back('"');
+    append_escaped(text_, utf8);
+    text_.append("\":");
+}
+
+void Writer::begin_array() {
+    begin_value();
+    out_.push_back('[');
+    need_comma_ = false;
+}
+
+void Writer::end_array() {
+    out_.push_back(']');
+    need_comma_ = true;
+}
+
+void Writer::begin_object() {
+    begin_value();
+    out_.push_back('{');
+    need_comma_ = false;
+}
+
+void Writer::end_object() {
+    out_.push_back('}');
+    need_comma_ = true;
+}
+
+void Writer::key(std::string_view utf8) {
+    begin_value();
+    out_.push_back('"');
+    append_escaped(out_, utf8);
+    out_.append("\":");
+    need_comma_ = false;
+}
+
+void Writer::key(const EscapedKey& key) {
+    begin_value();
+    out_.append(key.text_);
+    need_comma_ = false;
+}
+
+void Writer::string(std::string_view utf8) {
+    begin_value();
+    out_.push_back('"');
+    append_escaped(out_, utf8);
+    out_.push_back('"');
+}
+
+void Writer::number(double value) {
+    begin_value();
+    append_number(out_, value);
+}
+
+void Writer::integer(std::int64_t value) {
+    begin_value();
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out_.append(buf, res.ptr);
+}
+
+void Writer::boolean(bool value) {
+    begin_value();
+    out_.append(value ? "true" : "false");
+}
+
+void Writer::null() {
+    begin_value();
+    out_.append("null");
+}
+
+void Writer::number_literal(std::string_view text) {
+    begin_value();
+    out_.append(text);
+}
+
+void Writer::rollback(Mark m) noexcept {
+    out_.resize(m.size);
+    need_comma_ = m.need_comma;
+}
+
+} // namespace json
