@@ -1,0 +1,136 @@
+// Row encoder: walks a positioned statement and writes each cell by its column's type kind.
+//
+// Keys are computed and escaped once per result set, and the buffers used for Base64 and embedded JSON are
+// reused from cell to cell, so that a wide result costs no allocation per cell beyond the growth of the
+// output itself.
+#include "json/row_encoder.h"
+
+#include <vector>
+
+#include "json/embedded.h"
+#include "json/keys.h"
+#include "json/values.h"
+#include "json/writer.h"
+
+namespace json {
+namespace {
+
+struct Field {
+    int index;
+    db::TypeKind kind;
+    std::string key;
+    EscapedKey escaped;
+};
+
+std::string_view trim_trailing_blanks(std::string_view s) {
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+class RowEncoder {
+public:
+    explicit RowEncoder(db::Statement& st) : st_(st) {
+        const int count = st.column_count();
+        fields_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const db::Column& column = st.column(i);
+            std::string key = member_key(column.name);
+            if (key.empty()) continue;
+            EscapedKey escaped(key);
+            fields_.push_back(Field{i, column.kind, std::move(key), std::move(escaped)});
+        }
+    }
+
+    void write_row(Writer& w) {
+        w.begin_object();
+        for (const Field& f : fields_) {
+            w.key(f.escaped);
+            write_value(w, f);
+        }
+        w.end_object();
+    }
+
+private:
+    void write_value(Writer& w, const Field& f) {
+        if (st_.is_null(f.index)) {
+            w.null();
+            return;
+        }
+        switch (f.kind) {
+        case db::TypeKind::Char:
+            w.string(trim_trailing_blanks(st_.text(f.index)));
+            return;
+        case db::TypeKind::Text:
+        case db::TypeKind::Unknown:
+            embedded_.write(w, st_.text(f.index));
+            return;
+        case db::TypeKind::Bit:
+            w.boolean(st_.integer(f.index) != 0);
+            return;
+        case db::TypeKind::Integer:
+            w.integer(st_.integer(f.index));
+            return;
+        case db::TypeKind::Decimal:
+            w.number(st_.real(f.index));
+            return;
+        case db::TypeKind::Real:
+            w.number(static_cast<float>(st_.real(f.index)));
+            return;
+        case db::TypeKind::Guid:
+            write_formatted(w, f, format_guid, "uniqueidentifier");
+            return;
+        case db::TypeKind::Date:
+            write_formatted(w, f, format_date, "date");
+            return;
+        case db::TypeKind::Time:
+            write_formatted(w, f, format_time, "time");
+            return;
+        case db::TypeKind::DateTime:
+            write_formatted(w, f, format_datetime, "datetime");
+            return;
+        case db::TypeKind::Image:
+            base64(st_.blob(f.index), scratch_);
+            w.string(scratch_);
+            return;
+        case db::TypeKind::Binary:
+            break;
+        }
+        throw Error(std::string(kNoJsonFormMessage) + '"' + f.key + '"');
+    }
+
+    void write_formatted(Writer& w, const Field& f, bool (*format)(std::string_view, ShortText&),
+                         const char* type) {
+        ShortText text;
+        if (!format(st_.text(f.index), text))
+            throw Error(std::string("Invalid stored ") + type + " value in field \"" + f.key + '"');
+        w.string(text.view());
+    }
+
+    db::Statement& st_;
+    std::vector<Field> fields_;
+    EmbeddedJson embedded_;
+    std::string scratch_;
+};
+
+} // namespace
+
+void encode_rows(db::Statement& st, std::string& out) {
+    const std::size_t start = out.size();
+    try {
+        RowEncoder encoder(st);
+        Writer w(out);
+        w.begin_array();
+        encoder.write_row(w);
+        // The first row shows what a row costs; room for a few dozen more saves most regrowth of big results.
+        out.reserve(out.size() + (out.size() - start) * 32);
+        while (st.step())
+            encoder.write_row(w);
+        w.end_array();
+    } catch (...) {
+        out.resize(start);
+        throw;
+    }
+}
+
+} // namespace json

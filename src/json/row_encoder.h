@@ -1,0 +1,34 @@
+// The JSON form of a result set: an array with one object per row, in row order, and one member per
+// column, in column order, keyed by json::member_key of the column's name. Columns whose key is empty are
+// left out (and their values never read). NULL is null for every column type; other values are written by
+// the column's type kind:
+//
+//   Char                  string, trailing blanks removed, leading blanks kept
+//   Text, Unknown         string, or the JSON object/array the text holds (json/embedded.h)
+//   Guid                  string "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+//   Bit                   true or false
+//   Integer               number
+//   Decimal               number, 15 significant digits (json/writer.h)
+//   Real                  number: the single-precision value widened, so 0.1 gives 0.100000001490116
+//   Date, Time, DateTime  string "YYYY-MM-DD", "hh:mm:ss.zzz", "YYYY-MM-DDThh:mm:ss.zzzZ" (json/values.h)
+//   Image                 string in Base64, "" when empty
+//   Binary                none: encoding fails with 'Cannot find type for field "<key>"'
+#pragma once
+
+#include <string>
+
+#include "db/connection.h"
+#include "json/error.h"
+
+namespace json {
+
+// Appends the JSON array of `st`'s rows to `out`. The statement must be positioned on its first row (the
+// caller's first step() returned true, which is how it knows the result is not empty); that row and every
+// following one are written, and the statement is left exhausted.
+//
+// Throws json::Error for a non-NULL value in a Binary column and for a stored date, time or GUID that
+// does not parse; db::Error from the statement passes through. On any failure `out` is restored to its
+// size on entry, so no partial array is left behind.
+void encode_rows(db::Statement& st, std::string& out);
+
+} // namespace json
