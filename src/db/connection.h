@@ -33,8 +33,8 @@ enum class TypeKind {
     Time,     // time
     DateTime, // datetime, datetime2, smalldatetime
     Image,    // image, varbinary(max): written as Base64
-    Binary,   // binary, varbinary(n), rowversion, xml: no JSON form
-    Unknown,  // anything else: written as text
+    Binary,   // binary, varbinary(n), rowversion: written as Base64 too
+    Unknown,  // anything else (xml among them): written as text
 };
 
 struct Column {

@@ -90,13 +90,11 @@ private:
             write_formatted(w, f, format_datetime, "datetime");
             return;
         case db::TypeKind::Image:
+        case db::TypeKind::Binary:
             base64(st_.blob(f.index), scratch_);
             w.string(scratch_);
             return;
-        case db::TypeKind::Binary:
-            break;
         }
-        throw Error(std::string(kNoJsonFormMessage) + '"' + f.key + '"');
     }
 
     void write_formatted(Writer& w, const Field& f, bool (*format)(std::string_view, ShortText&),

@@ -11,8 +11,7 @@
 //   Decimal               number, 15 significant digits (json/writer.h)
 //   Real                  number: the single-precision value widened, so 0.1 gives 0.100000001490116
 //   Date, Time, DateTime  string "YYYY-MM-DD", "hh:mm:ss.zzz", "YYYY-MM-DDThh:mm:ss.zzzZ" (json/values.h)
-//   Image                 string in Base64, "" when empty
-//   Binary                none: encoding fails with 'Cannot find type for field "<key>"'
+//   Image, Binary         string in Base64, "" when empty (rowversion too, so tables that carry one list)
 #pragma once
 
 #include <string>
@@ -26,8 +25,7 @@ namespace json {
 // caller's first step() returned true, which is how it knows the result is not empty); that row and every
 // following one are written, and the statement is left exhausted.
 //
-// Throws json::Error for a non-NULL value in a Binary column and for a stored date, time or GUID that
-// does not parse; db::Error from the statement passes through. On any failure `out` is restored to its
+// Throws json::Error for a stored date, time or GUID that does not parse; db::Error from the statement passes through. On any failure `out` is restored to its
 // size on entry, so no partial array is left behind.
 void encode_rows(db::Statement& st, std::string& out);
 

@@ -66,23 +66,13 @@ TEST_F(JsonRows, DateTimeRoundingCarriesIntoNextDay) {
                                          R"("curto":"2024-03-05T14:07:00.000Z"}])");
 }
 
-TEST_F(JsonRows, BinaryValueFailsAtFirstRowHoldingOneAndLeavesOutputUntouched) {
-    db.exec("CREATE TABLE t (Id int, Row_Ver rowversion, Dados varbinary(16))");
-    db.exec("INSERT INTO t VALUES (1, NULL, NULL)");
-    db.exec("INSERT INTO t VALUES (2, X'00000000000007D1', NULL)");
-
-    EXPECT_EQ(encode("SELECT * FROM t WHERE Id = 1"), R"([{"id":1,"rowVer":null,"dados":null}])");
-
-    std::string out = "kept";
-    auto st = db.prepare("SELECT * FROM t ORDER BY Id");
-    ASSERT_TRUE(st->step());
-    try {
-        json::encode_rows(*st, out);
-        FAIL() << "no error for a rowversion value";
-    } catch (const json::Error& e) {
-        EXPECT_STREQ(e.what(), R"(Cannot find type for field "rowVer")");
-    }
-    EXPECT_EQ(out, "kept");
+TEST_F(JsonRows, BinaryValuesAreWrittenInBase64) {
+    db.exec("CREATE TABLE t (Id int, Row_Ver rowversion, Dados varbinary(16), Img image)");
+    db.exec("INSERT INTO t VALUES (1, NULL, NULL, NULL)");
+    db.exec("INSERT INTO t VALUES (2, X'00000000000007D1', X'FFFE', X'')");
+    EXPECT_EQ(encode("SELECT * FROM t ORDER BY Id"),
+              R"([{"id":1,"rowVer":null,"dados":null,"img":null},)"
+              R"({"id":2,"rowVer":"AAAAAAAAB9E=","dados":"\/\/4=","img":""}])");
 }
 
 TEST_F(JsonRows, MalformedStoredValuesAreErrorsNamingTheField) {
