@@ -1,0 +1,15 @@
+// Upper-casing of UTF-8 text, shared by the SQLite backend (its ZUPPER function) and the list filter
+// builder (request values), so that both sides of a case-blind comparison are cased the same way.
+//
+// The mapping is one for one per code point (simple case mapping): "ção" becomes "ÇÃO", while "ß" stays
+// "ß" instead of growing into "SS". Bytes that are not valid UTF-8 are copied unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace db {
+
+std::string upper_case(std::string_view utf8);
+
+} // namespace db
