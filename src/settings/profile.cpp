@@ -1,0 +1,187 @@
+// The profile file reader: turns the file's bytes into UTF-8 text, then walks its lines into sections and
+// keys. Names are stored upper-cased so that a lookup is one map search; values are stored as they will be
+// returned (trimmed, unquoted, cut), so the work is done once per load.
+#include "settings/profile.h"
+
+#include "db/upper.h"
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+namespace settings {
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (s.size() - i < length) return false;
+        const auto second = static_cast<unsigned char>(s[i + 1]);
+        if (second < low || second > high) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Windows-1252: 0x80-0x9F hold typographic characters; the five bytes the code page leaves undefined
+// become the C1 control of the same number, as Windows' own conversion does. The rest is Latin-1.
+std::string from_windows_1252(std::string_view s) {
+    static constexpr std::array<char16_t, 32> high_controls = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (const char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        append_utf8(out, b >= 0x80 && b <= 0x9F ? high_controls[b - 0x80] : char32_t{b});
+    }
+    return out;
+}
+
+// UTF-16 after its BOM; an unpaired surrogate becomes U+FFFD, an odd last byte is dropped.
+std::string from_utf16(std::string_view s, bool big_endian) {
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+        return static_cast<char32_t>(big_endian ? (a << 8) | b : (b << 8) | a);
+    };
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < s.size()) {
+            const char32_t next = unit(i + 2);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        append_utf8(out, c);
+    }
+    return out;
+}
+
+std::string to_utf8(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return from_utf16(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF")) return from_utf16(bytes.substr(2), true);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return is_valid_utf8(bytes) ? std::string(bytes) : from_windows_1252(bytes);
+}
+
+std::string_view trim(std::string_view s) {
+    constexpr std::string_view blanks = " \t\r\v\f";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// The value as it is returned: one pair of matching quotes removed, then cut on a code point boundary.
+std::string clean_value(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue; // continuation byte
+        if (characters++ == Profile::max_value_length) return std::string(value.substr(0, i));
+    }
+    return std::string(value);
+}
+
+} // namespace
+
+Profile Profile::load(const std::filesystem::path& file) {
+    const auto fail = [&](int error) {
+        const std::string reason =
+            error != 0 ? std::generic_category().message(error) : std::string("read error");
+        return ProfileError("cannot read " + file.string() + ": " + reason);
+    };
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw fail(errno);
+    std::string bytes;
+    std::array<char, 8192> buffer;
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
+        bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) throw fail(errno);
+    return parse(bytes);
+}
+
+Profile Profile::parse(std::string_view bytes) {
+    const std::string text = to_utf8(bytes);
+    Profile profile;
+    Keys* section = nullptr; // null before the first section and inside a repeated one
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = trim(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            const auto close = line.rfind(']');
+            if (close == std::string_view::npos) continue;
+            const auto [it, added] =
+                profile.sections_.try_emplace(db::upper_case(trim(line.substr(1, close - 1))));
+            section = added ? &it->second : nullptr;
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos || section == nullptr) continue;
+        const std::string key = db::upper_case(trim(line.substr(0, equals)));
+        if (!section->contains(key)) section->emplace(key, clean_value(trim(line.substr(equals + 1))));
+    }
+    return profile;
+}
+
+std::optional<std::string> Profile::get(std::string_view section, std::string_view key) const {
+    const auto s = sections_.find(db::upper_case(section));
+    if (s == sections_.end()) return std::nullopt;
+    const auto k = s->second.find(db::upper_case(key));
+    if (k == s->second.end()) return std::nullopt;
+    return k->second;
+}
+
+} // namespace settings
