@@ -1,0 +1,333 @@
+// SQLite connection and statement objects. The sqlite3 handle is shared between a connection and its
+// statements, so a statement that outlives close() still finalises against a live handle; the file is
+// closed when the last of them goes. Statements are move-only owners of their sqlite3_stmt.
+//
+// Type kinds: a column with a declared type takes its kind from that SQL Server type name; a computed
+// column has none, and takes its kind from the storage class of its value in the current row.
+#include "db/sqlite_connection.h"
+
+#include "db/upper.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace db {
+namespace {
+
+constexpr int busy_timeout_ms = 5000;
+
+using Handle = std::shared_ptr<sqlite3>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+std::string utf8_path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+[[noreturn]] void fail(sqlite3* db) {
+    throw Error(sqlite3_errmsg(db));
+}
+
+void check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK) fail(db);
+}
+
+// ZUPPER(x): upper case for text; anything else (NULL, numbers, blobs) passes unchanged, so a column
+// compared through ZUPPER still matches numeric values.
+void zupper(sqlite3_context* context, int, sqlite3_value** arguments) {
+    sqlite3_value* value = arguments[0];
+    if (sqlite3_value_type(value) != SQLITE_TEXT) {
+        sqlite3_result_value(context, value);
+        return;
+    }
+    try {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const std::string upper =
+            upper_case(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))));
+        sqlite3_result_text64(context, upper.data(), upper.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } catch (...) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+TypeKind kind_from_storage(int storage) {
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return TypeKind::Integer;
+    case SQLITE_FLOAT:
+        return TypeKind::Decimal;
+    case SQLITE_TEXT:
+        return TypeKind::Text;
+    case SQLITE_BLOB:
+        return TypeKind::Image;
+    default:
+        return TypeKind::Unknown;
+    }
+}
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(Handle db, StatementHandle statement)
+        : db_(std::move(db)), statement_(std::move(statement)) {
+        const int count = sqlite3_column_count(statement_.get());
+        columns_.resize(static_cast<std::size_t>(count));
+        declared_.resize(columns_.size());
+        storage_.resize(columns_.size(), SQLITE_NULL);
+        for (int i = 0; i < count; ++i) {
+            auto& column = columns_[static_cast<std::size_t>(i)];
+            if (const char* name = sqlite3_column_name(statement_.get(), i)) column.name = name;
+            if (const char* declared = sqlite3_column_decltype(statement_.get(), i)) {
+                column.kind = kind_from_declared_type(declared);
+                declared_[static_cast<std::size_t>(i)] = true;
+            }
+        }
+    }
+
+    void bind_text(int index, std::string_view utf8) override {
+        rewind();
+        // An empty view may have no data pointer, and SQLite binds a null pointer as NULL, not as ''.
+        const char* data = utf8.data() != nullptr ? utf8.data() : "";
+        check(sqlite3_bind_text64(statement_.get(), index, data, utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+
+    void bind_int(int index, std::int64_t value) override {
+        rewind();
+        check(sqlite3_bind_int64(statement_.get(), index, value));
+    }
+
+    bool step() override {
+        if (state_ == State::Done) return false;
+        const int rc = sqlite3_step(statement_.get());
+        if (rc == SQLITE_ROW) {
+            state_ = State::Row;
+            for (std::size_t i = 0; i < storage_.size(); ++i)
+                storage_[i] = sqlite3_column_type(statement_.get(), static_cast<int>(i));
+            return true;
+        }
+        state_ = State::Done; // finished or failed: no row to read, and no silent re-run
+        if (rc != SQLITE_DONE) fail(db_.get());
+        return false;
+    }
+
+    std::int64_t execute() override {
+        if (state_ != State::Ready) sqlite3_reset(statement_.get());
+        state_ = State::Done;
+        int rc;
+        while ((rc = sqlite3_step(statement_.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) fail(db_.get());
+        // sqlite3_changes keeps the count of the last writing statement, which a read must not report.
+        return sqlite3_stmt_readonly(statement_.get()) ? 0 : sqlite3_changes64(db_.get());
+    }
+
+    int column_count() override { return static_cast<int>(columns_.size()); }
+
+    const Column& column(int index) override {
+        const auto i = checked(index);
+        if (!declared_[i])
+            columns_[i].kind = kind_from_storage(state_ == State::Row ? storage_[i] : SQLITE_NULL);
+        return columns_[i];
+    }
+
+    bool is_null(int index) override { return storage_[cell(index)] == SQLITE_NULL; }
+
+    std::string_view text(int index) override {
+        const int i = static_cast<int>(cell(index));
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), i));
+        if (data == nullptr) return {};
+        return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+    }
+
+    std::int64_t integer(int index) override {
+        return sqlite3_column_int64(statement_.get(), static_cast<int>(cell(index)));
+    }
+
+    double real(int index) override {
+        return sqlite3_column_double(statement_.get(), static_cast<int>(cell(index)));
+    }
+
+    std::string_view blob(int index) override {
+        const int i = static_cast<int>(cell(index));
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_.get(), i));
+        if (data == nullptr) return {};
+        return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+    }
+
+private:
+    enum class State { Ready, Row, Done };
+
+    void check(int rc) const { db::check(db_.get(), rc); }
+
+    // Binding after a run starts the statement over with the new values (the other bindings stay).
+    void rewind() {
+        if (state_ == State::Ready) return;
+        sqlite3_reset(statement_.get());
+        state_ = State::Ready;
+    }
+
+    std::size_t checked(int index) const {
+        if (index < 0 || static_cast<std::size_t>(index) >= columns_.size())
+            throw Error("column index " + std::to_string(index) + " out of range");
+        return static_cast<std::size_t>(index);
+    }
+
+    std::size_t cell(int index) const {
+        const auto i = checked(index);
+        if (state_ != State::Row) throw Error("no current row");
+        return i;
+    }
+
+    Handle db_;
+    StatementHandle statement_;
+    State state_ = State::Ready;
+    std::vector<Column> columns_;
+    std::vector<bool> declared_; // column has a declared type
+    std::vector<int> storage_;   // storage class of each cell in the current row, taken before any conversion
+};
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(Handle db) : db_(std::move(db)) {}
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+
+    std::unique_ptr<Statement> prepare(std::string_view sql) override {
+        if (!db_) throw Error("connection is closed");
+        if (sql.empty()) throw Error("no SQL statement to prepare");
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+        StatementHandle statement(raw);
+        if (rc != SQLITE_OK) fail(db_.get());
+        if (!statement) throw Error("no SQL statement to prepare");
+        // One statement per call: what follows it may only be blanks or comments, which prepare to nothing.
+        sqlite3_stmt* raw_next = nullptr;
+        const auto rest = static_cast<int>(sql.data() + sql.size() - tail);
+        const int rc_next = sqlite3_prepare_v2(db_.get(), tail, rest, &raw_next, nullptr);
+        const StatementHandle next(raw_next);
+        if (rc_next != SQLITE_OK || next) throw Error("only one SQL statement can be prepared at a time");
+        return std::make_unique<SqliteStatement>(db_, std::move(statement));
+    }
+
+    bool is_open() const override { return db_ != nullptr; }
+    void close() override { db_.reset(); }
+
+private:
+    Handle db_;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
+    const std::string name = utf8_path(file);
+    const auto failure = [&](std::string_view reason) {
+        return Error("cannot open SQLite database " + name + ": " + std::string(reason));
+    };
+    // Checked first so that names SQLite treats specially (":memory:", "") cannot open a scratch database.
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) throw failure("file not found");
+    if (error) throw failure(error.message());
+    if (!std::filesystem::is_regular_file(status)) throw failure("not a file");
+
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Handle db(raw, [](sqlite3* handle) { sqlite3_close_v2(handle); });
+    if (!db) throw failure("out of memory");
+    if (rc != SQLITE_OK) throw failure(sqlite3_errmsg(raw));
+
+    const auto run = [&](const char* sql) {
+        if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw failure(sqlite3_errmsg(raw));
+    };
+    sqlite3_busy_timeout(raw, busy_timeout_ms);
+    // Reading the schema here makes a file that is not a database fail now rather than at the first query.
+    run("SELECT 1 FROM sqlite_master LIMIT 1");
+    run("PRAGMA foreign_keys = ON");
+    if (sqlite3_create_function_v2(raw, "ZUPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, zupper, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw failure(sqlite3_errmsg(raw));
+    return std::make_unique<SqliteConnection>(std::move(db));
+}
+
+TypeKind kind_from_declared_type(std::string_view declared) {
+    // Normalise: lower case, quoting brackets and quotes dropped, runs of blanks as one; the base name is
+    // what precedes "(", the argument what lies inside it.
+    std::string base, argument;
+    std::string* target = &base;
+    for (const char c : declared) {
+        if (c == '(') {
+            target = &argument;
+        } else if (c == ')') {
+            break;
+        } else if (c == '[' || c == ']' || c == '"' || c == '`') {
+            continue;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (target == &base && !base.empty() && base.back() != ' ') base.push_back(' ');
+        } else {
+            target->push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        }
+    }
+    if (!base.empty() && base.back() == ' ') base.pop_back();
+
+    struct Entry {
+        std::string_view name;
+        TypeKind kind;
+    };
+    static constexpr Entry names[] = {
+        {"char", TypeKind::Char},
+        {"nchar", TypeKind::Char},
+        {"character", TypeKind::Char},
+        {"national char", TypeKind::Char},
+        {"national character", TypeKind::Char},
+        {"varchar", TypeKind::Text},
+        {"nvarchar", TypeKind::Text},
+        {"text", TypeKind::Text},
+        {"ntext", TypeKind::Text},
+        {"sysname", TypeKind::Text},
+        {"char varying", TypeKind::Text},
+        {"character varying", TypeKind::Text},
+        {"national char varying", TypeKind::Text},
+        {"national character varying", TypeKind::Text},
+        {"uniqueidentifier", TypeKind::Guid},
+        {"bit", TypeKind::Bit},
+        {"tinyint", TypeKind::Integer},
+        {"smallint", TypeKind::Integer},
+        {"int", TypeKind::Integer},
+        {"integer", TypeKind::Integer},
+        {"bigint", TypeKind::Integer},
+        {"decimal", TypeKind::Decimal},
+        {"dec", TypeKind::Decimal},
+        {"numeric", TypeKind::Decimal},
+        {"money", TypeKind::Decimal},
+        {"smallmoney", TypeKind::Decimal},
+        {"float", TypeKind::Decimal},
+        {"double precision", TypeKind::Decimal},
+        {"real", TypeKind::Real},
+        {"date", TypeKind::Date},
+        {"time", TypeKind::Time},
+        {"datetime", TypeKind::DateTime},
+        {"datetime2", TypeKind::DateTime},
+        {"smalldatetime", TypeKind::DateTime},
+        {"image", TypeKind::Image},
+        {"binary", TypeKind::Binary},
+        {"rowversion", TypeKind::Binary},
+        {"timestamp", TypeKind::Binary},
+    };
+    if (base == "varbinary" || base == "binary varying") {
+        argument.erase(std::remove(argument.begin(), argument.end(), ' '), argument.end());
+        return argument == "max" ? TypeKind::Image : TypeKind::Binary;
+    }
+    const auto found = std::ranges::find(names, base, &Entry::name);
+    return found != std::end(names) ? found->kind : TypeKind::Unknown;
+}
+
+} // namespace db

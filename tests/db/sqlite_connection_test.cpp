@@ -1,0 +1,267 @@
+// The SQLite backend against real database files: opening rules, statements, type kinds, ZUPPER.
+#include "db/sqlite_connection.h"
+
+#include "db/temp_files.h"
+#include "db/upper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using db::TypeKind;
+using testing_files::make_database;
+using testing_files::TempFolder;
+using testing_files::write_file;
+
+struct DeclaredType {
+    const char* declared;
+    TypeKind kind;
+};
+
+class SqliteDeclaredTypes : public ::testing::TestWithParam<DeclaredType> {};
+
+TEST_P(SqliteDeclaredTypes, MapToTheSqlServerTypeKind) {
+    EXPECT_EQ(db::kind_from_declared_type(GetParam().declared), GetParam().kind) << GetParam().declared;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sqlite, SqliteDeclaredTypes,
+    ::testing::Values(
+        DeclaredType{"char(10)", TypeKind::Char}, DeclaredType{"NCHAR(2)", TypeKind::Char},
+        DeclaredType{"char", TypeKind::Char}, DeclaredType{"varchar(60)", TypeKind::Text},
+        DeclaredType{"NVARCHAR(MAX)", TypeKind::Text}, DeclaredType{"nvarchar (max)", TypeKind::Text},
+        DeclaredType{"text", TypeKind::Text}, DeclaredType{"ntext", TypeKind::Text},
+        DeclaredType{"[nvarchar](50)", TypeKind::Text}, DeclaredType{"uniqueidentifier", TypeKind::Guid},
+        DeclaredType{"bit", TypeKind::Bit}, DeclaredType{"tinyint", TypeKind::Integer},
+        DeclaredType{"smallint", TypeKind::Integer}, DeclaredType{"INT", TypeKind::Integer},
+        DeclaredType{"bigint", TypeKind::Integer}, DeclaredType{"decimal(12, 2)", TypeKind::Decimal},
+        DeclaredType{"numeric(18,4)", TypeKind::Decimal}, DeclaredType{"money", TypeKind::Decimal},
+        DeclaredType{"smallmoney", TypeKind::Decimal}, DeclaredType{"float", TypeKind::Decimal},
+        DeclaredType{"float(53)", TypeKind::Decimal}, DeclaredType{"real", TypeKind::Real},
+        DeclaredType{"date", TypeKind::Date}, DeclaredType{"time(3)", TypeKind::Time},
+        DeclaredType{"datetime", TypeKind::DateTime}, DeclaredType{"datetime2(7)", TypeKind::DateTime},
+        DeclaredType{"smalldatetime", TypeKind::DateTime}, DeclaredType{"image", TypeKind::Image},
+        DeclaredType{"varbinary(max)", TypeKind::Image}, DeclaredType{"VARBINARY( MAX )", TypeKind::Image},
+        DeclaredType{"varbinary(16)", TypeKind::Binary}, DeclaredType{"binary(8)", TypeKind::Binary},
+        DeclaredType{"rowversion", TypeKind::Binary}, DeclaredType{"timestamp", TypeKind::Binary},
+        DeclaredType{"xml", TypeKind::Unknown}, DeclaredType{"sql_variant", TypeKind::Unknown},
+        DeclaredType{"datetimeoffset", TypeKind::Unknown}, DeclaredType{"", TypeKind::Unknown},
+        // names that merely start like a known one are not it
+        DeclaredType{"integerish", TypeKind::Unknown}, DeclaredType{"dates", TypeKind::Unknown}));
+
+class SqliteStatementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        make_database(folder / "test.db", R"(
+            CREATE TABLE Tipos (Id int PRIMARY KEY, Nome nvarchar(40), Sigla char(3), Valor money,
+                                Taxa real, Quando datetime, Foto image, Ativo bit);
+            INSERT INTO Tipos VALUES (1, 'José', 'ABC', 2.5, 0.25, '2024-01-31 10:20:30', x'00FF41', 1);
+            INSERT INTO Tipos VALUES (2, NULL, NULL, 100, NULL, NULL, NULL, 0);
+        )");
+        connection = db::open_sqlite(folder / "test.db");
+    }
+
+    // All rows of a one-column query as text, "NULL" for null cells.
+    std::vector<std::string> column_texts(db::Statement& statement) {
+        std::vector<std::string> texts;
+        while (statement.step())
+            texts.emplace_back(statement.is_null(0) ? "NULL" : std::string(statement.text(0)));
+        return texts;
+    }
+
+    TempFolder folder;
+    std::unique_ptr<db::Connection> connection;
+};
+
+TEST_F(SqliteStatementTest, ReadsCellsWithTheKindsOfTheirDeclaredTypes) {
+    auto statement = connection->prepare("SELECT * FROM Tipos WHERE Id = ?");
+    statement->bind_int(1, 1);
+    ASSERT_TRUE(statement->step());
+    ASSERT_EQ(statement->column_count(), 8);
+    const std::pair<const char*, TypeKind> expected[] = {
+        {"Id", TypeKind::Integer},    {"Nome", TypeKind::Text}, {"Sigla", TypeKind::Char},
+        {"Valor", TypeKind::Decimal}, {"Taxa", TypeKind::Real}, {"Quando", TypeKind::DateTime},
+        {"Foto", TypeKind::Image},    {"Ativo", TypeKind::Bit}};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(statement->column(i).name, expected[i].first);
+        EXPECT_EQ(statement->column(i).kind, expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(statement->integer(0), 1);
+    EXPECT_EQ(statement->text(0), "1"); // numbers read as text give their text form
+    EXPECT_EQ(statement->text(1), "José");
+    EXPECT_DOUBLE_EQ(statement->real(3), 2.5);
+    EXPECT_EQ(statement->text(3), "2.5");
+    EXPECT_EQ(statement->text(5), "2024-01-31 10:20:30");
+    EXPECT_EQ(statement->blob(6), std::string_view("\x00\xFF\x41", 3));
+    EXPECT_FALSE(statement->is_null(1));
+    EXPECT_FALSE(statement->step());
+}
+
+TEST_F(SqliteStatementTest, NullCellsAreNullWhateverTheirType) {
+    auto statement = connection->prepare("SELECT Nome, Taxa, Foto, Ativo FROM Tipos WHERE Id = 2");
+    ASSERT_TRUE(statement->step());
+    EXPECT_TRUE(statement->is_null(0));
+    EXPECT_TRUE(statement->is_null(1));
+    EXPECT_TRUE(statement->is_null(2));
+    EXPECT_FALSE(statement->is_null(3));
+    EXPECT_EQ(statement->integer(3), 0);
+}
+
+TEST_F(SqliteStatementTest, ComputedColumnsTakeTheirKindFromEachRowsValue) {
+    auto statement =
+        connection->prepare("SELECT column1 AS v FROM (VALUES (7), (2.5), ('texto'), (x'01'), (NULL))");
+    const TypeKind expected[] = {TypeKind::Integer, TypeKind::Decimal, TypeKind::Text, TypeKind::Image,
+                                 TypeKind::Unknown};
+    for (const TypeKind kind : expected) {
+        ASSERT_TRUE(statement->step());
+        // Reading the cell as text first must not disturb the kind taken from the stored value.
+        (void)statement->text(0);
+        EXPECT_EQ(statement->column(0).kind, kind);
+        EXPECT_EQ(statement->column(0).name, "v");
+    }
+    EXPECT_FALSE(statement->step());
+    EXPECT_FALSE(statement->step()); // stays finished: no silent re-run of the query
+}
+
+TEST_F(SqliteStatementTest, ExecuteReportsChangedRowsAndRunsAgainWithNewBindings) {
+    auto insert = connection->prepare("INSERT INTO Tipos (Id, Nome) VALUES (?, ?)");
+    for (int id = 10; id < 13; ++id) {
+        insert->bind_int(1, id);
+        insert->bind_text(2, "n" + std::to_string(id));
+        EXPECT_EQ(insert->execute(), 1);
+    }
+    auto remove = connection->prepare("DELETE FROM Tipos WHERE Id >= ?");
+    remove->bind_int(1, 12);
+    EXPECT_EQ(remove->execute(), 1);
+    remove->bind_int(1, 10);
+    EXPECT_EQ(remove->execute(), 2);
+    // A query run through execute changes nothing, whatever the previous statement changed.
+    EXPECT_EQ(connection->prepare("SELECT * FROM Tipos")->execute(), 0);
+    EXPECT_EQ(remove->execute(), 0); // nothing left to delete
+}
+
+TEST_F(SqliteStatementTest, BindingAfterStepRestartsTheQuery) {
+    auto statement = connection->prepare("SELECT Nome FROM Tipos WHERE Id = ?");
+    statement->bind_int(1, 1);
+    EXPECT_EQ(column_texts(*statement), std::vector<std::string>{"José"});
+    statement->bind_int(1, 2);
+    EXPECT_EQ(column_texts(*statement), std::vector<std::string>{"NULL"});
+}
+
+TEST_F(SqliteStatementTest, EmptyTextBindsAsEmptyNotNull) {
+    auto statement = connection->prepare("SELECT ? IS NULL, length(?)");
+    statement->bind_text(1, std::string_view{});
+    statement->bind_text(2, "");
+    ASSERT_TRUE(statement->step());
+    EXPECT_EQ(statement->integer(0), 0);
+    EXPECT_EQ(statement->integer(1), 0);
+}
+
+TEST_F(SqliteStatementTest, FailuresCarryTheDatabasesMessage) {
+    try {
+        connection->prepare("SELECT * FROM Missing");
+        FAIL() << "prepared a query on a missing table";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "no such table: Missing");
+    }
+    auto insert = connection->prepare("INSERT INTO Tipos (Id) VALUES (1)");
+    try {
+        insert->execute();
+        FAIL() << "inserted a duplicate key";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "UNIQUE constraint failed: Tipos.Id");
+    }
+    auto statement = connection->prepare("SELECT ?");
+    EXPECT_THROW(statement->bind_int(2, 1), db::Error);
+    EXPECT_THROW(statement->text(0), db::Error); // no row yet
+    ASSERT_TRUE(statement->step());
+    EXPECT_THROW(statement->text(1), db::Error);
+    EXPECT_THROW(statement->column(-1), db::Error);
+}
+
+TEST_F(SqliteStatementTest, PreparesExactlyOneStatement) {
+    EXPECT_THROW(connection->prepare("DELETE FROM Tipos; DELETE FROM Tipos"), db::Error);
+    EXPECT_THROW(connection->prepare("  -- nothing but a comment"), db::Error);
+    EXPECT_THROW(connection->prepare(""), db::Error);
+    // Trailing blanks, semicolons and comments are not a second statement.
+    EXPECT_NO_THROW(connection->prepare("SELECT 1; -- done\n"));
+    EXPECT_EQ(connection->prepare("SELECT count(*) FROM Tipos")->step(), true);
+}
+
+TEST_F(SqliteStatementTest, CloseEndsTheConnectionAndLeavesStatementsSafeToRelease) {
+    auto statement = connection->prepare("SELECT Id FROM Tipos ORDER BY Id");
+    ASSERT_TRUE(statement->step());
+    EXPECT_TRUE(connection->is_open());
+    connection->close();
+    EXPECT_FALSE(connection->is_open());
+    EXPECT_THROW(connection->prepare("SELECT 1"), db::Error);
+    EXPECT_EQ(statement->integer(0), 1);
+    statement.reset();
+    connection.reset();
+}
+
+TEST_F(SqliteStatementTest, ZupperUpperCasesTextAndPassesOtherValues) {
+    auto statement = connection->prepare(
+        "SELECT ZUPPER('ção'), ZUPPER('straße'), ZUPPER(NULL) IS NULL, typeof(ZUPPER(12)), ZUPPER(12) = 12, "
+        "typeof(ZUPPER(2.5)), ZUPPER(x'61') = x'61', ZUPPER(?)");
+    statement->bind_text(1, "d'ávila");
+    ASSERT_TRUE(statement->step());
+    EXPECT_EQ(statement->text(0), "ÇÃO");
+    EXPECT_EQ(statement->text(1), "STRAßE");
+    EXPECT_EQ(statement->integer(2), 1);
+    EXPECT_EQ(statement->text(3), "integer");
+    EXPECT_EQ(statement->integer(4), 1);
+    EXPECT_EQ(statement->text(5), "real");
+    EXPECT_EQ(statement->integer(6), 1);
+    EXPECT_EQ(statement->text(7), "D'ÁVILA");
+}
+
+TEST_F(SqliteStatementTest, ZupperFindsRowsWithoutRegardToCaseAndCanBeIndexed) {
+    auto find = connection->prepare("SELECT Id FROM Tipos WHERE ZUPPER(Nome) LIKE ?");
+    find->bind_text(1, db::upper_case("jos%"));
+    EXPECT_EQ(column_texts(*find), std::vector<std::string>{"1"});
+    // A numeric column compared through ZUPPER keeps matching numbers.
+    auto by_id = connection->prepare("SELECT Nome FROM Tipos WHERE ZUPPER(Id) = ?");
+    by_id->bind_int(1, 1);
+    EXPECT_EQ(column_texts(*by_id), std::vector<std::string>{"José"});
+    // Only deterministic functions may appear in an index.
+    EXPECT_NO_THROW(connection->prepare("CREATE INDEX TiposNome ON Tipos (ZUPPER(Nome))")->execute());
+}
+
+class SqliteOpen : public ::testing::Test {
+protected:
+    TempFolder folder;
+};
+
+TEST_F(SqliteOpen, MissingFileFailsAndIsNotCreated) {
+    const auto file = folder / "missing.db";
+    try {
+        db::open_sqlite(file);
+        FAIL() << "opened a missing database";
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(SqliteOpen, SpecialSqliteNamesDoNotOpenScratchDatabases) {
+    EXPECT_THROW(db::open_sqlite(":memory:"), db::Error);
+    EXPECT_THROW(db::open_sqlite(""), db::Error);
+}
+
+TEST_F(SqliteOpen, FolderOrNonDatabaseFileFails) {
+    EXPECT_THROW(db::open_sqlite(folder.path()), db::Error);
+    write_file(folder / "notes.db", "this is not a database file, just some text long enough to matter\n");
+    try {
+        db::open_sqlite(folder / "notes.db");
+        FAIL() << "opened a text file as a database";
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("file is not a database"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace
