@@ -1,0 +1,238 @@
+// The connection's life from the settings file: SetupConnection's texts and parameters, Connect against
+// real SQLite files (and the missing SQL Server backend), re-reading of the file, and Disconect.
+#include "settings/connection_setup.h"
+
+#include "db/temp_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using settings::ConnectionParams;
+using testing_files::make_database;
+using testing_files::TempFolder;
+using testing_files::write_file;
+
+std::string utf8(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::vector<std::string> fields(const ConnectionParams& p) {
+    return {p.DriverID, p.Server, p.Port, p.Database, p.User_Name, p.Password, p.Protocol};
+}
+
+// Parameters that SetupConnection must overwrite, or leave alone when it fails before them.
+ConnectionParams untouched() {
+    return {"d", "s", "p", "b", "u", "w", "t"};
+}
+
+// Message of the db::Error that Connect throws; fails the test when it does not throw one.
+std::string connect_error(const std::filesystem::path& settings_file) {
+    try {
+        settings::Connect(settings_file);
+    } catch (const db::Error& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "Connect succeeded";
+    return {};
+}
+
+std::string first_text(db::Connection& connection, const char* sql) {
+    auto statement = connection.prepare(sql);
+    if (!statement->step()) return "(no row)";
+    return std::string(statement->text(0));
+}
+
+class SettingsConnection : public ::testing::Test {
+protected:
+    TempFolder folder;
+    const std::filesystem::path ini = folder / "WinZorvelAPI.ini";
+};
+
+TEST_F(SettingsConnection, SetupWithoutFileNamesItsFullPathAndSetsNothing) {
+    ConnectionParams params = untouched();
+    EXPECT_EQ(settings::SetupConnection(params, ini), "Arquivi INI não encontrado: " + utf8(ini));
+    EXPECT_EQ(fields(params), fields(untouched()));
+}
+
+TEST_F(SettingsConnection, SetupGivesDefaultsForAbsentKeys) {
+    write_file(ini, "[Other]\nServer=elsewhere\n");
+    ConnectionParams params = untouched();
+    EXPECT_EQ(settings::SetupConnection(params, ini), "Ok");
+    EXPECT_EQ(fields(params),
+              (std::vector<std::string>{"MSSQL", "(local)", "1433", "VALDORIM", "sa", "", "TCPIP"}));
+}
+
+TEST_F(SettingsConnection, SetupReadsTheKeysInAnyCase) {
+    write_file(ini, "[DEFAULT]\nserver=SRV01\\ERP\ndatabase=Loja\nUSERSQL=api\nPasswordSQL='p@ss word'\n"
+                    "Driver=mssql\n");
+    ConnectionParams params;
+    EXPECT_EQ(settings::SetupConnection(params, ini), "Ok");
+    EXPECT_EQ(fields(params),
+              (std::vector<std::string>{"MSSQL", "SRV01\\ERP", "1433", "Loja", "api", "p@ss word", "TCPIP"}));
+}
+
+TEST_F(SettingsConnection, SetupKeepsEmptyValuesEmpty) {
+    write_file(ini, "[DEFAULT]\nServer=\nDataBase=\nUserSQL=\nDriver=SQLITE\n");
+    ConnectionParams params = untouched();
+    EXPECT_EQ(settings::SetupConnection(params, ini), "Ok");
+    EXPECT_EQ(fields(params), (std::vector<std::string>{"SQLite", "", "1433", "", "", "", "TCPIP"}));
+}
+
+TEST_F(SettingsConnection, SetupRefusesAnUnknownDriverWithoutShowingSecrets) {
+    write_file(ini, "[DEFAULT]\nDriver=Oracle\nPasswordSQL=Hunter2\n");
+    ConnectionParams params = untouched();
+    const std::string result = settings::SetupConnection(params, ini);
+    EXPECT_TRUE(result.starts_with("Erro ao configurar o banco: ")) << result;
+    EXPECT_NE(result.find("Oracle"), std::string::npos) << result;
+    EXPECT_EQ(result.find("Hunter2"), std::string::npos) << result;
+    EXPECT_EQ(fields(params), fields(untouched())); // the driver is the first parameter set
+}
+
+TEST_F(SettingsConnection, SetupReportsAnUnreadableFile) {
+    std::filesystem::create_directory(ini); // exists, but cannot be read as a file
+    ConnectionParams params = untouched();
+    const std::string result = settings::SetupConnection(params, ini);
+    EXPECT_TRUE(result.starts_with("Erro ao configurar o banco: ")) << result;
+    EXPECT_EQ(fields(params), fields(untouched()));
+}
+
+TEST_F(SettingsConnection, ConnectOpensASqliteFileRelativeToTheSettingsFolder) {
+    make_database(folder / "data" / "erp.db", "CREATE TABLE Bancos (NomeBanco nvarchar(40));"
+                                              "INSERT INTO Bancos VALUES ('Itaú');");
+    write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=data/erp.db\n");
+    auto connection = settings::Connect(ini);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(connection->is_open());
+    EXPECT_EQ(connection->dialect(), db::Dialect::SQLite);
+    EXPECT_EQ(first_text(*connection, "SELECT NomeBanco FROM Bancos"), "Itaú");
+}
+
+TEST_F(SettingsConnection, ConnectFailsOnAMissingDatabaseWithoutCreatingIt) {
+    write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=nope.db\nPasswordSQL=Hunter2\n");
+    const std::string message = connect_error(ini);
+    EXPECT_NE(message.find(utf8(folder / "nope.db")), std::string::npos) << message;
+    EXPECT_EQ(message.find("Hunter2"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(folder / "nope.db"));
+}
+
+TEST_F(SettingsConnection, ConnectFailsWithTheSetupText) {
+    EXPECT_EQ(connect_error(ini), "Arquivi INI não encontrado: " + utf8(ini));
+    write_file(ini, "[DEFAULT]\nDriver=\n");
+    EXPECT_TRUE(connect_error(ini).starts_with("Erro ao configurar o banco: "));
+}
+
+TEST_F(SettingsConnection, ConnectToSqlServerIsNotAvailableYet) {
+    write_file(ini, "[DEFAULT]\nServer=db1\nPasswordSQL=Hunter2\n");
+    EXPECT_EQ(connect_error(ini), "SQL Server backend not available in this build");
+}
+
+TEST_F(SettingsConnection, ForeignKeysRefuseADeleteWithTheDatabasesMessage) {
+    make_database(folder / "fk.db", R"(
+        CREATE TABLE Estados (Id int PRIMARY KEY);
+        CREATE TABLE Bairros (Id int PRIMARY KEY, Estado int REFERENCES Estados (Id));
+        INSERT INTO Estados VALUES (1);
+        INSERT INTO Bairros VALUES (10, 1);
+    )");
+    write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=" + utf8(folder / "fk.db") + "\n");
+    auto connection = settings::Connect(ini);
+    auto remove = connection->prepare("DELETE FROM Estados WHERE Id = ?");
+    remove->bind_int(1, 1);
+    try {
+        remove->execute();
+        ADD_FAILURE() << "deleted a referenced row";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "FOREIGN KEY constraint failed");
+    }
+    EXPECT_EQ(first_text(*connection, "SELECT count(*) FROM Estados"), "1");
+}
+
+TEST_F(SettingsConnection, EveryConnectReadsTheFileAfresh) {
+    make_database(folder / "a.db", "CREATE TABLE Origem (Nome text); INSERT INTO Origem VALUES ('A');");
+    make_database(folder / "b.db", "CREATE TABLE Origem (Nome text); INSERT INTO Origem VALUES ('B');");
+    write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=a.db\n");
+    EXPECT_EQ(first_text(*settings::Connect(ini), "SELECT Nome FROM Origem"), "A");
+
+    write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=b.db\n");
+    EXPECT_EQ(first_text(*settings::Connect(ini), "SELECT Nome FROM Origem"), "B");
+
+    // Removed while running: connections fail; put back: the next one works, no restart needed.
+    std::filesystem::rename(ini, folder / "saved.ini");
+    EXPECT_TRUE(connect_error(ini).starts_with("Arquivi INI não encontrado: "));
+    std::filesystem::rename(folder / "saved.ini", ini);
+    EXPECT_EQ(first_text(*settings::Connect(ini), "SELECT Nome FROM Origem"), "B");
+}
+
+// Records what Disconect does to a connection.
+struct Probe {
+    int closes = 0;
+    bool released = false;
+};
+
+class FakeConnection : public db::Connection {
+public:
+    FakeConnection(Probe& probe, bool open, bool close_fails = false)
+        : probe_(probe), open_(open), close_fails_(close_fails) {}
+    ~FakeConnection() override { probe_.released = true; }
+    db::Dialect dialect() const override { return db::Dialect::SQLite; }
+    std::unique_ptr<db::Statement> prepare(std::string_view) override { throw db::Error("not used"); }
+    bool is_open() const override { return open_; }
+    void close() override {
+        ++probe_.closes;
+        if (close_fails_) throw db::Error("close failed");
+        open_ = false;
+    }
+
+private:
+    Probe& probe_;
+    bool open_;
+    bool close_fails_;
+};
+
+TEST(SettingsConnectionDisconect, DoesNothingWithoutAConnection) {
+    std::unique_ptr<db::Connection> none;
+    settings::Disconect(none);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(SettingsConnectionDisconect, ClosesAnOpenConnectionThenReleasesIt) {
+    Probe probe;
+    std::unique_ptr<db::Connection> connection = std::make_unique<FakeConnection>(probe, true);
+    settings::Disconect(connection);
+    EXPECT_EQ(probe.closes, 1);
+    EXPECT_TRUE(probe.released);
+    EXPECT_EQ(connection, nullptr);
+}
+
+TEST(SettingsConnectionDisconect, OnlyReleasesAClosedConnection) {
+    Probe probe;
+    std::unique_ptr<db::Connection> connection = std::make_unique<FakeConnection>(probe, false);
+    settings::Disconect(connection);
+    EXPECT_EQ(probe.closes, 0);
+    EXPECT_TRUE(probe.released);
+    EXPECT_EQ(connection, nullptr);
+}
+
+TEST(SettingsConnectionDisconect, ReleasesEvenWhenCloseFails) {
+    Probe probe;
+    std::unique_ptr<db::Connection> connection = std::make_unique<FakeConnection>(probe, true, true);
+    settings::Disconect(connection);
+    EXPECT_EQ(probe.closes, 1);
+    EXPECT_TRUE(probe.released);
+    EXPECT_EQ(connection, nullptr);
+}
+
+TEST_F(SettingsConnection, DisconectClosesARealConnection) {
+    make_database(folder / "erp.db", "CREATE TABLE t (x int);");
+    write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=erp.db\n");
+    auto connection = settings::Connect(ini);
+    settings::Disconect(connection);
+    EXPECT_EQ(connection, nullptr);
+    // The file is free again: it can be removed and replaced while the service runs.
+    EXPECT_TRUE(std::filesystem::remove(folder / "erp.db"));
+}
+
+} // namespace
