@@ -40,6 +40,23 @@ void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) fail(db);
 }
 
+// The ZUPPER collation: text compared by its upper case, trailing blanks ignored, as SQL Server's usual
+// case-insensitive collation compares. Used as "column = ? COLLATE ZUPPER", it keeps the column's
+// affinity, so a number column still compares numerically with a text parameter.
+int zupper_collate(void*, int left_size, const void* left, int right_size, const void* right) noexcept {
+    const auto trimmed = [](const void* data, int size) {
+        std::string_view text(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        const auto end = text.find_last_not_of(' ');
+        return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+    };
+    const std::string_view a = trimmed(left, left_size), b = trimmed(right, right_size);
+    try {
+        return upper_case(a).compare(upper_case(b));
+    } catch (...) {
+        return a.compare(b); // out of memory: SQLite has no way to hear of it, so compare as written
+    }
+}
+
 // ZUPPER(x): upper case for text; anything else (NULL, numbers, blobs) passes unchanged, so a column
 // compared through ZUPPER still matches numeric values.
 void zupper(sqlite3_context* context, int, sqlite3_value** arguments) {
@@ -253,7 +270,9 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     run("SELECT 1 FROM sqlite_master LIMIT 1");
     run("PRAGMA foreign_keys = ON");
     if (sqlite3_create_function_v2(raw, "ZUPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                   nullptr, zupper, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                   nullptr, zupper, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_collation_v2(raw, "ZUPPER", SQLITE_UTF8, nullptr, zupper_collate, nullptr) !=
+            SQLITE_OK)
         throw failure(sqlite3_errmsg(raw));
     return std::make_unique<SqliteConnection>(std::move(db));
 }

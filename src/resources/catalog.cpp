@@ -1,21 +1,14 @@
-// The catalogue of resources; each resource's declaration lives in its own file beside this one.
+// The catalogue of resources in the order their routes are registered.
 #include "resources/catalog.h"
 
 #include <array>
 
 namespace resources {
 
-namespace {
-constexpr Resource kBancos{"Bancos", "/bancos"};
-constexpr Resource kBairros{"Bairros", "/bairros"};
-constexpr Resource kCategEQP{"CategEQP", "/categeqp"};
-constexpr Resource kModelo{"Modelo", "/modelo"};
-constexpr Resource kViewNotas001{"ViewNotas001", "/viewnotas001"};
-constexpr Resource kPessoaFJ{"PessoaFJ", "/pessoafj"};
-constexpr std::array<const Resource*, 6> kAll = {&kBancos, &kBairros, &kCategEQP, &kModelo, &kViewNotas001,
-                                                 &kPessoaFJ};
-} // namespace
-
-std::span<const Resource* const> catalog() { return kAll; }
+std::span<const Resource* const> catalog() {
+    static constexpr std::array<const Resource*, 6> all = {&Bancos, &Bairros, &CategEQP, &Modelo, &ViewNotas001,
+                                                           &PessoaFJ};
+    return all;
+}
 
 } // namespace resources

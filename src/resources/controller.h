@@ -8,7 +8,8 @@
 
 namespace resources {
 
-// Registers GET and POST on the base path, PUT and DELETE on the base path with "/:id".
+// Registers, in this order: GET base path (list), POST base path (insert: does nothing),
+// PUT base path + "/:id" (update: does nothing), DELETE base path + "/:id" (delete by key).
 void Registry(http::Router& router, const Resource& resource, const std::filesystem::path& settings_file);
 
 } // namespace resources

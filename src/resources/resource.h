@@ -1,14 +1,26 @@
-// A published resource as data: everything that tells one resource from another. The generic controller
-// and model serve all of them by reading these declarations.
+// A published resource as data: everything that tells one resource from another. The generic model and
+// controller serve all six by reading these declarations.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace resources {
 
 struct Resource {
-    std::string_view name; // as in the handler names and the error texts: "Bancos", "CategEQP", ...
-    std::string_view path; // base path of its routes: "/bancos"
+    std::string_view name;  // in the error texts: "Erro ao listar <name>: ", "Erro ao excluir <name>:"
+    std::string_view path;  // base path of the routes: "/categeqp"
+    std::string_view table; // the table listed and deleted from
+    std::string_view key;   // key column, also the member of the delete answer; empty: deletes are refused
+    std::span<const std::string_view> filters; // query names, each also the column it compares, in order
 };
+
+// Each declared in its own file.
+extern const Resource Bancos;
+extern const Resource Bairros;
+extern const Resource CategEQP;
+extern const Resource Modelo;
+extern const Resource ViewNotas001;
+extern const Resource PessoaFJ;
 
 } // namespace resources

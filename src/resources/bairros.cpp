@@ -1,0 +1,9 @@
+// Neighbourhoods, filtered by state, name, abbreviated name, district name and district zone.
+#include "resources/resource.h"
+
+namespace resources {
+namespace {
+constexpr std::string_view filters[] = {"UFE_SG", "BAI_NO", "BAI_NO_ABREV", "NOME_DISTRITO", "ZONA_DISTRITO"};
+}
+const Resource Bairros{"Bairros", "/bairros", "Bairros", "IdBairro", filters};
+} // namespace resources

@@ -1,0 +1,33 @@
+// A running service over a small SQLite database built in the test from SQL.
+#pragma once
+
+#include "db/temp_files.h"
+#include "http/service_fixture.h"
+
+#include <string>
+
+namespace testing_resources {
+
+using namespace testing_http;
+
+inline std::string sqlite_settings(const std::string& database = "fixture.db") {
+    return default_settings() + "Driver=SQLite\nDataBase=" + database + "\n";
+}
+
+// The service, with its database file "fixture.db" built from `script` beside the settings file.
+class ServiceWithDatabase {
+public:
+    explicit ServiceWithDatabase(const char* script) : service_(sqlite_settings()) {
+        testing_files::make_database(database(), script);
+    }
+    std::filesystem::path database() const { return service_.dir().path() / "fixture.db"; }
+    RunningService& service() { return service_; }
+
+    Answer get(const std::string& target) { return service_.client().send(request("GET", target, auth_header())); }
+    Answer del(const std::string& target) { return service_.client().send(request("DELETE", target, auth_header())); }
+
+private:
+    RunningService service_;
+};
+
+} // namespace testing_resources
