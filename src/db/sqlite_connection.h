@@ -1,9 +1,12 @@
 // The embedded SQLite backend of the data layer, over SQLite's native API.
 //
 // The database file's columns are declared with SQL Server type names ("nvarchar(60)", "decimal(12,2)",
-// "datetime"), so the row encoder sees the same type kinds as with SQL Server. Every connection carries
-// the SQL function ZUPPER(text), the program's own upper case (db/upper.h), through which text columns are
-// compared so that both backends find the same rows regardless of case.
+// "datetime"), so the row encoder sees the same type kinds as with SQL Server. SQLite accepts only numbers
+// between a type's parentheses, so the "(max)" types are declared quoted: [nvarchar(max)], "varbinary(max)".
+//
+// Every connection carries the program's own upper case (db/upper.h) as the SQL function ZUPPER(text) and
+// as the collation ZUPPER (upper case, trailing blanks ignored), through which text columns are compared
+// so that both backends find the same rows regardless of case.
 #pragma once
 
 #include "db/connection.h"

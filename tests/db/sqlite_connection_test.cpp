@@ -101,6 +101,16 @@ TEST_F(SqliteStatementTest, ReadsCellsWithTheKindsOfTheirDeclaredTypes) {
     EXPECT_FALSE(statement->step());
 }
 
+TEST_F(SqliteStatementTest, MaxTypesAreDeclaredInQuotes) {
+    // SQLite takes only numbers between a type's parentheses, so "(max)" types are written quoted; the
+    // quotes do not reach the declared type.
+    connection->prepare(R"sql(CREATE TABLE Arquivos (Obs [nvarchar(max)], Dados "varbinary(max)"))sql")
+        ->execute();
+    auto statement = connection->prepare("SELECT Obs, Dados FROM Arquivos");
+    EXPECT_EQ(statement->column(0).kind, TypeKind::Text);
+    EXPECT_EQ(statement->column(1).kind, TypeKind::Image);
+}
+
 TEST_F(SqliteStatementTest, NullCellsAreNullWhateverTheirType) {
     auto statement = connection->prepare("SELECT Nome, Taxa, Foto, Ativo FROM Tipos WHERE Id = 2");
     ASSERT_TRUE(statement->step());
@@ -230,6 +240,27 @@ TEST_F(SqliteStatementTest, ZupperFindsRowsWithoutRegardToCaseAndCanBeIndexed) {
     EXPECT_EQ(column_texts(*by_id), std::vector<std::string>{"José"});
     // Only deterministic functions may appear in an index.
     EXPECT_NO_THROW(connection->prepare("CREATE INDEX TiposNome ON Tipos (ZUPPER(Nome))")->execute());
+}
+
+TEST_F(SqliteStatementTest, ZupperCollationComparesLikeSqlServer) {
+    const auto ids = [&](const char* sql, const char* value) {
+        auto statement = connection->prepare(sql);
+        statement->bind_text(1, value);
+        return column_texts(*statement);
+    };
+    using Ids = std::vector<std::string>;
+    // Case and trailing blanks do not count; leading blanks do.
+    EXPECT_EQ(ids("SELECT Id FROM Tipos WHERE Nome = ? COLLATE ZUPPER", "josÉ"), Ids{"1"});
+    EXPECT_EQ(ids("SELECT Id FROM Tipos WHERE Sigla = ? COLLATE ZUPPER", "abc  "), Ids{"1"});
+    EXPECT_EQ(ids("SELECT Id FROM Tipos WHERE Sigla = ? COLLATE ZUPPER", " abc"), Ids{});
+    EXPECT_EQ(ids("SELECT Id FROM Tipos WHERE Nome = ? COLLATE ZUPPER", "jose"), Ids{});
+    // A number column keeps comparing numbers with a text value.
+    EXPECT_EQ(ids("SELECT Id FROM Tipos WHERE Id = ? COLLATE ZUPPER", "1"), Ids{"1"});
+    EXPECT_EQ(ids("SELECT Id FROM Tipos WHERE Valor = ? COLLATE ZUPPER", "100.0"), Ids{"2"});
+    // Ordering follows the upper case too.
+    auto ordered = connection->prepare(
+        "SELECT column1 FROM (VALUES ('b'), ('A'), ('a '), ('C')) ORDER BY column1 COLLATE ZUPPER, column1");
+    EXPECT_EQ(column_texts(*ordered), (Ids{"A", "a ", "b", "C"}));
 }
 
 class SqliteOpen : public ::testing::Test {
