@@ -17,7 +17,6 @@ namespace {
 
 struct Field {
     int index;
-    db::TypeKind kind;
     std::string key;
     EscapedKey escaped;
 };
@@ -38,7 +37,7 @@ public:
             std::string key = member_key(column.name);
             if (key.empty()) continue;
             EscapedKey escaped(key);
-            fields_.push_back(Field{i, column.kind, std::move(key), std::move(escaped)});
+            fields_.push_back(Field{i, std::move(key), std::move(escaped)});
         }
     }
 
@@ -57,7 +56,8 @@ private:
             w.null();
             return;
         }
-        switch (f.kind) {
+        // Asked per cell: a computed column has no declared type, and its kind can differ from row to row.
+        switch (st_.column(f.index).kind) {
         case db::TypeKind::Char:
             w.string(trim_trailing_blanks(st_.text(f.index)));
             return;

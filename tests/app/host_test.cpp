@@ -85,7 +85,7 @@ public:
     Outcome wait(pid_t pid) const { return finish(pid, dir_.path()); }
 
 private:
-    TempDir dir_;
+    testing_files::TempFolder dir_;
     std::filesystem::path folder_;
 };
 

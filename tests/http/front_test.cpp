@@ -229,7 +229,7 @@ TEST(FrontCredentials, EmptyAcceptedCredentialsRefuseEveryone) {
 
 TEST(FrontCredentials, ReadOnceAtCreation) {
     RunningService service;
-    service.dir().write("WinZorvelAPI.ini", "[DEFAULT]\nApiUser=other\nApiPassword=other\n");
+    testing_files::write_file(service.dir() / "WinZorvelAPI.ini", "[DEFAULT]\nApiUser=other\nApiPassword=other\n");
     auto client = service.client();
     EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).status, 200);
     EXPECT_EQ(client.send(request("GET", "/ping", auth_header("other", "other"))).status, 401);
