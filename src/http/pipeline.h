@@ -40,6 +40,8 @@ public:
 
     // Runs the steps and the router, answers failures with the error page, and finishes the response.
     void handle(Request& request, Response& response) const;
+    // Whether handling this request may wait, so that it belongs on a worker thread.
+    bool blocking(const Request& request) const { return router_.blocking(request.method(), request.path()); }
 
 private:
     void run(std::size_t index, Request& request, Response& response) const;

@@ -8,8 +8,13 @@
 
 namespace http {
 
+struct Router::Route {
+    Handler handler;
+    Blocking blocking;
+};
+
 struct Router::Node {
-    std::map<std::string, std::vector<Handler>, std::less<>> handlers; // by method
+    std::map<std::string, std::vector<Route>, std::less<>> handlers; // by method
     std::map<std::string, std::unique_ptr<Node>, std::less<>> children; // literal segments, exact text
     std::vector<std::pair<std::string, std::unique_ptr<Node>>> parameters; // (name without ":", child)
 };
@@ -38,7 +43,7 @@ bool is_known_method(std::string_view method) {
 Router::Router() : root_(std::make_unique<Node>()) {}
 Router::~Router() = default;
 
-void Router::add(std::string_view method, std::string_view path, Handler handler) {
+void Router::add(std::string_view method, std::string_view path, Handler handler, Blocking blocking) {
     Node* node = root_.get();
     for (const auto segment : split_path(path)) {
         if (segment.front() == ':') {
@@ -54,7 +59,7 @@ void Router::add(std::string_view method, std::string_view path, Handler handler
             node = child.get();
         }
     }
-    node->handlers[std::string(method)].push_back(std::move(handler));
+    node->handlers[std::string(method)].push_back({std::move(handler), blocking});
 }
 
 const Router::Node* Router::walk(const Node& node, const std::vector<std::string_view>& segments,
@@ -88,7 +93,17 @@ void Router::dispatch(Request& request, Response& response) const {
         return;
     }
     for (const auto& [name, raw] : params) request.set_param(std::string(name), percent_decode(raw));
-    for (const auto& handler : it->second) handler(request, response);
+    for (const auto& route : it->second) route.handler(request, response);
+}
+
+bool Router::blocking(std::string_view method, std::string_view path) const {
+    const auto segments = split_path(path);
+    std::vector<std::pair<std::string_view, std::string_view>> params;
+    const Node* node = walk(*root_, segments, 0, method, params);
+    if (!node) return false;
+    const auto it = node->handlers.find(method);
+    return it != node->handlers.end() &&
+           std::any_of(it->second.begin(), it->second.end(), [](const Route& r) { return r.blocking == Blocking::yes; });
 }
 
 } // namespace http

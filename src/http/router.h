@@ -20,6 +20,10 @@ namespace http {
 
 using Handler = std::function<void(const Request&, Response&)>;
 
+// Whether a handler may wait (on a database): such handlers run on the worker pool, all others on the
+// connection's own I/O thread.
+enum class Blocking { no, yes };
+
 class Router {
 public:
     Router();
@@ -28,7 +32,10 @@ public:
     Router& operator=(const Router&) = delete;
 
     // "ping", "/ping" and "/ping/" name the same route; ":id" marks a parameter segment.
-    void add(std::string_view method, std::string_view path, Handler handler);
+    void add(std::string_view method, std::string_view path, Handler handler, Blocking blocking = Blocking::no);
+
+    // True when the handlers that `dispatch` would run for this method and path may wait.
+    bool blocking(std::string_view method, std::string_view path) const;
 
     // Runs the matching handlers, or answers 404 "Not Found" / 405 "Method Not Allowed".
     // Path parameters are percent-decoded into the request; a malformed escape throws DecodeError.
@@ -36,6 +43,7 @@ public:
 
 private:
     struct Node;
+    struct Route;
     const Node* walk(const Node& node, const std::vector<std::string_view>& segments, std::size_t index,
                      std::string_view method, std::vector<std::pair<std::string_view, std::string_view>>& params) const;
     std::unique_ptr<Node> root_;

@@ -133,14 +133,18 @@ private:
             return write(std::move(busy), keep_alive, head);
         }
 
+        // The target lives in the header's storage: copy it before the header is moved away.
         std::string target(message.target());
-        std::string body = std::move(message.body());
-        bhttp::fields headers(std::move(message.base()));
+        Request request(std::move(method), std::move(target), std::move(message.base()), std::move(message.body()));
         parser_.reset();
-        net::post(server_.pool, [self = shared_from_this(),
-                                 request = Request(std::move(method), std::move(target), std::move(headers),
-                                                   std::move(body)),
-                                 keep_alive, head]() mutable {
+        if (!server_.front.blocking(request)) {
+            // Answered right here on the connection's strand: nothing in it waits.
+            Response response;
+            server_.front.handle(request, response);
+            server_.in_flight.fetch_sub(1);
+            return write(std::move(response), keep_alive, head);
+        }
+        net::post(server_.pool, [self = shared_from_this(), request = std::move(request), keep_alive, head]() mutable {
             Response response;
             self->server_.front.handle(request, response);
             self->server_.in_flight.fetch_sub(1);

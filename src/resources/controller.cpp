@@ -78,12 +78,12 @@ void Registry(http::Router& router, const Resource& resource, const std::filesys
     auto nothing = [](const http::Request&, http::Response&) {};
     router.add("GET", base, [&resource, settings_file](const http::Request& request, http::Response& response) {
         Listar(resource, settings_file, request, response);
-    });
+    }, http::Blocking::yes);
     router.add("POST", base, nothing);
     router.add("PUT", with_id, nothing);
     router.add("DELETE", with_id, [&resource, settings_file](const http::Request& request, http::Response& response) {
         Excluir(resource, settings_file, request, response);
-    });
+    }, http::Blocking::yes);
 }
 
 } // namespace resources

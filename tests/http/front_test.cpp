@@ -282,7 +282,7 @@ TEST(FrontConcurrency, ThirtyThirdRequestIsRefused) {
             entered.count_down();
             release.wait();
             response.send("held");
-        });
+        }, http::Blocking::yes);
     });
     std::vector<std::thread> holders;
     std::vector<std::string> bodies(32);

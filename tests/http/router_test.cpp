@@ -79,3 +79,20 @@ TEST(RouterParameters, MalformedEscapeInChosenParameterThrows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RouterBlocking, TellsWhetherTheMatchedHandlerMayWait) {
+    http::Router router;
+    const auto nothing = [](const http::Request&, http::Response&) {};
+    router.add("GET", "/bancos", nothing, http::Blocking::yes);
+    router.add("POST", "/bancos", nothing);
+    router.add("DELETE", "/bancos/:id", nothing, http::Blocking::yes);
+    EXPECT_TRUE(router.blocking("GET", "/bancos/"));
+    EXPECT_TRUE(router.blocking("DELETE", "/bancos/%zz"));
+    EXPECT_FALSE(router.blocking("POST", "/bancos"));
+    EXPECT_FALSE(router.blocking("GET", "/bancos/1"));
+    EXPECT_FALSE(router.blocking("GET", "/nothing"));
+}
+
+} // namespace
