@@ -44,16 +44,22 @@ void append_condition(std::string& sql, Dialect dialect, const Condition& condit
 
 } // namespace
 
-std::string select_statement(Dialect dialect, std::string_view table, const std::vector<Condition>& conditions) {
-    std::string sql = "SELECT ";
+std::string select_statement(Dialect dialect, const Selection& selection, const std::vector<Condition>& conditions) {
+    std::string sql = selection.distinct ? "SELECT DISTINCT " : "SELECT ";
     if (dialect == Dialect::SqlServer) sql += "TOP " + std::to_string(kMaxRows) + " ";
-    sql += "* FROM " + quote_identifier(dialect, table);
+    sql += selection.columns + " FROM " + selection.from;
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         sql += i == 0 ? " WHERE " : " AND ";
         append_condition(sql, dialect, conditions[i]);
     }
+    if (!selection.order_desc.empty()) sql += " ORDER BY " + quote_identifier(dialect, selection.order_desc) + " DESC";
     if (dialect == Dialect::SQLite) sql += " LIMIT " + std::to_string(kMaxRows);
     return sql;
+}
+
+std::string columns_statement(Dialect dialect, std::string_view table) {
+    return dialect == Dialect::SqlServer ? "SELECT TOP 0 * FROM " + quote_identifier(dialect, table)
+                                         : "SELECT * FROM " + quote_identifier(dialect, table) + " LIMIT 0";
 }
 
 std::string delete_statement(Dialect dialect, std::string_view table, std::string_view key) {

@@ -26,9 +26,21 @@ std::string Troca_asterisco(std::string xInterm);
 
 std::string quote_identifier(Dialect dialect, std::string_view name);
 
-// SELECT of every column of `table`, at most kMaxRows rows, where all conditions hold (joined by AND,
-// in the given order). Text comparisons do not regard case on either backend.
-std::string select_statement(Dialect dialect, std::string_view table, const std::vector<Condition>& conditions);
+// What a list selects: the select list, the source (a quoted table, or a parenthesised query with an
+// alias), whether duplicate rows are removed, and the column ordered by, descending (none when empty).
+struct Selection {
+    std::string columns = "*";
+    std::string from;
+    bool distinct = false;
+    std::string order_desc;
+};
+
+// The selection's rows where all conditions hold (joined by AND, in the given order), ordered, at most
+// kMaxRows of them. Text comparisons do not regard case on either backend.
+std::string select_statement(Dialect dialect, const Selection& selection, const std::vector<Condition>& conditions);
+
+// A statement that yields no row but the metadata of every column of `table`.
+std::string columns_statement(Dialect dialect, std::string_view table);
 
 // DELETE of the rows of `table` whose `key` equals the one (integer) parameter.
 std::string delete_statement(Dialect dialect, std::string_view table, std::string_view key);

@@ -10,5 +10,5 @@ constexpr std::string_view filters[] = {
     "Cd_historico",  "Cd_tipo_de_paga", "Obs",          "CodigoEmpresa", "SerieCheque",     "Hist_Notas",
     "Hist_NFs",      "CodigoTransmissao", "Complemento", "Convenio",     "DARF_Code"};
 }
-const Resource Bancos{"Bancos", "/bancos", "Bancos", "IdBanco", filters};
+const Resource Bancos{.name = "Bancos", .path = "/bancos", .table = "Bancos", .key = "IdBanco", .filters = filters};
 } // namespace resources

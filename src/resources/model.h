@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/statements.h"
 #include "http/query.h"
 #include "resources/resource.h"
 
@@ -41,6 +42,9 @@ public:
     std::int32_t key = 0;
 
 private:
+    db::Selection selection();
+    std::string published_columns(db::Dialect dialect);
+
     const Resource& resource_;
     std::unique_ptr<db::Connection> FConnection;
 };

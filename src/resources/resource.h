@@ -2,7 +2,10 @@
 // controller serve all six by reading these declarations.
 #pragma once
 
+#include "db/connection.h"
+
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace resources {
@@ -10,9 +13,17 @@ namespace resources {
 struct Resource {
     std::string_view name;  // in the error texts: "Erro ao listar <name>: ", "Erro ao excluir <name>:"
     std::string_view path;  // base path of the routes: "/categeqp"
-    std::string_view table; // the table listed and deleted from
+    std::string_view table; // the table listed and deleted from; for a view, the name of its selection
     std::string_view key;   // key column, also the member of the delete answer; empty: deletes are refused
     std::span<const std::string_view> filters; // query names, each also the column it compares, in order
+    // Columns of the table that never leave the service (matched without regard to case): the list
+    // names every other column the table has.
+    std::span<const std::string_view> withheld = {};
+    // A selection of its own in place of the table: its SELECT statement in the connection's dialect.
+    // The filters compare the columns it names; its rows are made distinct and ordered by `order_desc`,
+    // descending, before the row bound applies.
+    std::string (*view)(db::Dialect) = nullptr;
+    std::string_view order_desc = {};
 };
 
 // Each declared in its own file.

@@ -1,6 +1,73 @@
-// The invoice overview. Its listing is not published yet; its delete is always refused.
+// The invoice overview: each invoice (Notas) with its party (PessoaFJ), the party's state (Estados) and
+// its fiscal nature (NatFiscal), inner-joined, plus three computed columns; newest invoice number first.
+// It has no key: its delete is always refused.
+//
+// The fiscal operation code CFOP is GNT (the state's operation group: 1 within the state, 2 other
+// states, 3 abroad) plus 4 for an outgoing invoice (Saída = 1), a dot, and the nature's code.
+#include "db/statements.h"
 #include "resources/resource.h"
 
 namespace resources {
-const Resource ViewNotas001{"ViewNotas001", "/viewnotas001", "", "", {}};
+namespace {
+
+struct Column {
+    std::string_view table;
+    std::string_view name;
+};
+
+// The columns in the order clients receive them; the three computed ones follow.
+constexpr Column columns[] = {
+    {"Notas", "IdNota"},           {"Notas", "NotaN\u00BA"},       {"Notas", "S\u00E9rie"},
+    {"PessoaFJ", "IdPess"},        {"PessoaFJ", "MARCA"},         {"PessoaFJ", "Raz\u00E3o"},
+    {"PessoaFJ", "TipoPJ"},        {"PessoaFJ", "ESTADO"},        {"Notas", "CriouNF"},
+    {"Notas", "Emiss\u00E3o"},     {"Notas", "Cancelada"},        {"Notas", "Imprimiu"},
+    {"Notas", "LiberaTOTAIS"},     {"PessoaFJ", "IdGrupo"},       {"NatFiscal", "C\u00F3digo"},
+    {"Notas", "TotalNF"},          {"Notas", "TotalRemessa"},     {"Notas", "TotalIcms"},
+    {"Notas", "TotalIpi"},         {"Notas", "NFe_chave"},        {"Notas", "NFe_Status"},
+    {"Notas", "RespNF"},           {"Notas", "ListaLivroNF"},     {"Notas", "NFe_NumProtocolo"},
+    {"NatFiscal", "CodNatF"}};
+
+// Where the operation group and the direction of an invoice live.
+constexpr Column gnt = {"Estados", "GNT"};
+constexpr Column saida = {"Notas", "Sa\u00EDda"};
+
+constexpr std::string_view filters[] = {"NotaN\u00BA", "MARCA",    "Raz\u00E3o",       "ESTADO",
+                                        "C\u00F3digo", "NFe_chave", "RespNF",         "NFe_NumProtocolo",
+                                        "CFOP",        "NF_Cancelou", "NF_Imprimiu"};
+
+std::string select(db::Dialect d) {
+    const auto q = [d](std::string_view name) { return db::quote_identifier(d, name); };
+    const auto col = [&](const Column& c) { return q(c.table) + "." + q(c.name); };
+    const bool mssql = d == db::Dialect::SqlServer;
+    // Text of at most 30 characters, as the code's parts are converted.
+    const auto text30 = [mssql](const std::string& e) {
+        return mssql ? "CONVERT(nvarchar(30), " + e + ")" : "SUBSTR(CAST(" + e + " AS TEXT), 1, 30)";
+    };
+    const std::string concat = mssql ? " + " : " || ";
+    const std::string sim = mssql ? "N'Sim'" : "'Sim'";
+
+    std::string sql = "SELECT ";
+    for (const auto& c : columns) sql += col(c) + " AS " + q(c.name) + ", ";
+    const std::string group = std::string("(") + col(gnt) + " + CASE WHEN " + col(saida) + " = 1 THEN 4 ELSE 0 END)";
+    sql += "RTRIM(" + text30(group) + concat + "'.'" + concat + "RTRIM(" + text30(col({"NatFiscal", "C\u00F3digo"})) +
+           ")) AS " + q("CFOP") + ", ";
+    sql += "CASE WHEN " + col({"Notas", "Cancelada"}) + " = 1 THEN " + sim + " END AS " + q("NF_Cancelou") + ", ";
+    sql += "CASE WHEN " + col({"Notas", "Imprimiu"}) + " = 1 THEN " + sim + " END AS " + q("NF_Imprimiu");
+    sql += " FROM " + q("Notas");
+    sql += " INNER JOIN " + q("PessoaFJ") + " ON " + col({"Notas", "IdPess"}) + " = " + col({"PessoaFJ", "IdPess"});
+    sql += " INNER JOIN " + q("Estados") + " ON " + col({"PessoaFJ", "ESTADO"}) + " = " + col({"Estados", "Estado"});
+    sql += " INNER JOIN " + q("NatFiscal") + " ON " + col({"Notas", "CodNat"}) + " = " + col({"NatFiscal", "CodNatF"});
+    return sql;
+}
+
+} // namespace
+
+const Resource ViewNotas001{.name = "ViewNotas001",
+                            .path = "/viewnotas001",
+                            .table = "ViewNotas001",
+                            .key = "",
+                            .filters = filters,
+                            .view = select,
+                            .order_desc = "NotaN\u00BA"};
+
 } // namespace resources
