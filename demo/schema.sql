@@ -12,20 +12,24 @@
 -- (PessoaFJ, Notas and NatFiscal are added with the resources that read them.)
 PRAGMA foreign_keys = ON;
 
--- Federative units, in IBGE order.
+-- Federative units, in IBGE order, and "EX" for parties abroad. "Estado" is the abbreviation (UF) that
+-- addresses store. GNT is the state's operation group, the first digit of a fiscal operation code (CFOP)
+-- for an incoming invoice: 1 within the company's own state (SP), 2 other states, 3 abroad; an
+-- outgoing invoice adds 4 (5, 6, 7).
 CREATE TABLE "Estados" (
     "IdEstado" int NOT NULL PRIMARY KEY,
-    "UF" char(2) NOT NULL UNIQUE,
-    "Estado" varchar(40) NOT NULL,
-    "CodigoIBGE" int NOT NULL UNIQUE,
+    "Estado" char(2) NOT NULL UNIQUE,
+    "NomeEstado" varchar(40) NOT NULL,
+    "CodigoIBGE" int NOT NULL UNIQUE, -- 99 for "EX", as electronic invoices code abroad
     "Regiao" varchar(15) NOT NULL,
-    "Capital" varchar(40) NOT NULL
+    "Capital" varchar(40),
+    "GNT" tinyint NOT NULL
 );
 
 -- Municipalities, numbered like the postal (DNE) import: UF's IBGE code * 1000 + sequence.
 CREATE TABLE "Localidades" (
     "LOC_NU_SEQUENCIAL" int NOT NULL PRIMARY KEY,
-    "UFE_SG" char(2) NOT NULL REFERENCES "Estados" ("UF"),
+    "UFE_SG" char(2) NOT NULL REFERENCES "Estados" ("Estado"),
     "LOC_NO" varchar(72) NOT NULL,
     "LOC_IN_TIPO_LOC" char(1) NOT NULL, -- 'M' municipality
     "CodigoIBGE" int
@@ -35,7 +39,7 @@ CREATE TABLE "Localidades" (
 -- import's number and is NULL for neighbourhoods that users added by hand.
 CREATE TABLE "Bairros" (
     "BAI_NU_SEQUENCIAL" int,
-    "UFE_SG" char(2) NOT NULL REFERENCES "Estados" ("UF"),
+    "UFE_SG" char(2) NOT NULL REFERENCES "Estados" ("Estado"),
     "LOC_NU_SEQUENCIAL" int REFERENCES "Localidades" ("LOC_NU_SEQUENCIAL"),
     "BAI_NO" varchar(72) NOT NULL,
     "BAI_NO_ABREV" varchar(36),

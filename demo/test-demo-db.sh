@@ -22,7 +22,10 @@ expect() {
     [ "$got" = "$1" ] || fail "$2 gave '$got', expected '$1'"
 }
 
-expect 27 'SELECT count(*) FROM "Estados"'
+expect 28 'SELECT count(*) FROM "Estados"'
+# The operation groups that make the first digit of a CFOP: only SP is the company's own state, EX is abroad.
+expect 'EX|3,SP|1' 'SELECT group_concat("Estado" || '\''|'\'' || "GNT", '\'','\'') FROM (SELECT * FROM "Estados" WHERE "GNT" <> 2 ORDER BY "Estado")'
+expect 26 'SELECT count(*) FROM "Estados" WHERE "GNT" = 2'
 expect 6295 'SELECT count(*) FROM "Bairros"'
 expect 600 'SELECT count(*) FROM "Bancos"'
 expect 45 'SELECT count(*) FROM "CategEQP"'
