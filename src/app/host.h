@@ -4,6 +4,14 @@
 
 namespace app {
 
-int run_host(int argc, char** argv);
+#ifdef _WIN32
+// Windows hands the program its command line in UTF-16 (wmain), so no argument loses characters to a
+// code page.
+using ArgChar = wchar_t;
+#else
+using ArgChar = char;
+#endif
+
+int run_host(int argc, ArgChar** argv);
 
 } // namespace app

@@ -137,7 +137,7 @@ int serve() {
 
 } // namespace
 
-int run_host(int argc, char** argv) {
+int run_host(int argc, ArgChar** argv) {
     const Switches s = parse_switches(argc, argv);
     if (s.install || s.uninstall) return run_registration(s);
     return serve();

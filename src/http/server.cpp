@@ -206,7 +206,14 @@ void Server::Impl::open_acceptor(const tcp::endpoint& endpoint, bool dual_stack)
     auto acceptor = std::make_unique<tcp::acceptor>(*ioc);
     acceptor->open(endpoint.protocol());
     if (dual_stack) acceptor->set_option(net::ip::v6_only(false));
+#ifdef _WIN32
+    // On Windows SO_REUSEADDR lets a socket share a port that another program is listening on, so a taken
+    // port would not fail the start and either program could be handed the connections. Exclusive use
+    // instead; Windows rebinds a port whose old connections are only waiting out TIME_WAIT without help.
+    acceptor->set_option(net::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true));
+#else
     acceptor->set_option(net::socket_base::reuse_address(true));
+#endif
     acceptor->bind(endpoint);
     acceptor->listen(options.backlog);
     port = acceptor->local_endpoint().port();

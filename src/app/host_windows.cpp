@@ -1,0 +1,434 @@
+// The Windows host: registers and removes the service with the service manager, and runs it when the
+// service manager starts the program.
+//
+// Switches are taken with "/" or "-" and in any case: install, uninstall, silent. Registration creates the
+// service "ZorvelService" (own process, manual start, normal error control, no account: local system) for
+// this executable's full path, then writes the description to the values Name and Description of its
+// registry key. Outcomes are shown in a message box and, when the program has a console or redirected
+// output, written there too, so that an administrator at a prompt and a script both see them; /silent
+// hides success only. Exit code 0 on success, 1 on failure.
+//
+// Without switches the program connects to the service manager. The service module is created first, on
+// the main thread; the service manager's controls then arrive on that thread (the dispatcher's) and are
+// queued to the service thread, which starts and stops the module one control at a time.
+#include "app/host.h"
+
+#include "app/service.h"
+#include "app/texts.h"
+#include "settings/settings.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace app {
+namespace {
+
+// The wait hint reported with every pending state.
+constexpr DWORD kWaitHintMs = 5000;
+
+// ---- Text ------------------------------------------------------------------------------------------
+
+// UTF-8 to UTF-16. Messages of the system's narrow interfaces may come in the ANSI code page instead;
+// text that is not valid UTF-8 is read in that code page rather than lost.
+std::wstring widen(std::string_view text) {
+    if (text.empty()) return {};
+    for (const UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+        const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int size = static_cast<int>(text.size());
+        const int length = MultiByteToWideChar(page, flags, text.data(), size, nullptr, 0);
+        if (length <= 0) continue;
+        std::wstring wide(static_cast<std::size_t>(length), L'\0');
+        MultiByteToWideChar(page, flags, text.data(), size, wide.data(), length);
+        return wide;
+    }
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string to_utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+const std::wstring kServiceName = widen(texts::kServiceName);
+const std::wstring kDisplayName = widen(texts::kDisplayName);
+
+// "Service failed on %s: %s".
+std::wstring failed_on(std::wstring_view control, std::wstring_view message) {
+    return widen(texts::kServiceFailedOn) + std::wstring(control) + L": " + std::wstring(message);
+}
+
+// ---- Errors ----------------------------------------------------------------------------------------
+
+// A failed system call, carrying its error code; the text is looked up only when it is reported.
+struct Win32Error {
+    DWORD code;
+};
+
+[[noreturn]] void fail(DWORD code) {
+    throw Win32Error{code};
+}
+[[noreturn]] void fail_last() {
+    fail(GetLastError());
+}
+
+// The system's text for an error code, in the user's language, without the trailing line end.
+std::wstring system_message(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring message(buffer ? buffer : L"", length);
+    if (buffer) LocalFree(buffer);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+        message.pop_back();
+    return message.empty() ? L"Error " + std::to_wstring(code) : message;
+}
+
+// The message of the exception being handled; call only inside a catch block.
+std::wstring current_failure() {
+    try {
+        throw;
+    } catch (const Win32Error& e) {
+        return system_message(e.code);
+    } catch (const std::system_error& e) {
+        if (e.code().category() == std::system_category())
+            return system_message(static_cast<DWORD>(e.code().value()));
+        return widen(e.what());
+    } catch (const std::exception& e) {
+        return widen(e.what());
+    } catch (...) {
+        return L"unknown failure";
+    }
+}
+
+// ---- Handles ---------------------------------------------------------------------------------------
+
+struct ServiceHandleCloser {
+    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
+};
+using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
+
+struct KeyCloser {
+    void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+// ---- Reporting -------------------------------------------------------------------------------------
+
+// A standard handle that leads somewhere: a console, a file or a pipe.
+HANDLE attached(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+    return GetFileType(handle) == FILE_TYPE_UNKNOWN ? nullptr : handle;
+}
+
+// Writes one line: as UTF-16 to a console, as UTF-8 to a file or a pipe. Returns false when there is
+// nowhere to write.
+bool write_line(DWORD which, const std::wstring& text) {
+    const HANDLE handle = attached(which);
+    if (!handle) return false;
+    const std::wstring line = text + L"\r\n";
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(handle, &mode))
+        return WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    const std::string bytes = to_utf8(line);
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// Whether a message box can be seen. A process in a window station without a visible desktop (a service
+// session, a scheduled task) would wait forever on a box nobody can close.
+bool can_show_message_box() {
+    USEROBJECTFLAGS flags{};
+    const HWINSTA station = GetProcessWindowStation();
+    if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr))
+        return true;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+void show(const std::wstring& text, bool failure) {
+    write_line(failure ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, text);
+    if (can_show_message_box())
+        MessageBoxW(nullptr, text.c_str(), kDisplayName.c_str(),
+                    MB_OK | MB_SETFOREGROUND | (failure ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+// ---- Command line ----------------------------------------------------------------------------------
+
+struct Switches {
+    bool install = false;
+    bool uninstall = false;
+    bool silent = false;
+};
+
+bool is_switch(std::wstring_view arg, std::wstring_view name) {
+    if (arg.size() != name.size() + 1 || (arg[0] != L'/' && arg[0] != L'-')) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = arg[i + 1];
+        if ((c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c) != name[i]) return false;
+    }
+    return true;
+}
+
+Switches parse_switches(int argc, wchar_t** argv) {
+    Switches s;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring_view arg = argv[i];
+        s.install |= is_switch(arg, L"install");
+        s.uninstall |= is_switch(arg, L"uninstall");
+        s.silent |= is_switch(arg, L"silent");
+    }
+    return s;
+}
+
+// ---- Registration ----------------------------------------------------------------------------------
+
+// The command the service manager runs: the full path, quoted when it holds a blank, since the service
+// manager would otherwise try "C:\Program.exe" for "C:\Program Files\...".
+std::wstring service_command() {
+    std::wstring path = settings::executable_path().wstring();
+    if (path.find(L' ') != std::wstring::npos) path = L'"' + path + L'"';
+    return path;
+}
+
+ServiceHandle open_manager() {
+    ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) fail_last();
+    return manager;
+}
+
+void write_string(HKEY key, const wchar_t* name, const std::wstring& value) {
+    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    const LSTATUS status =
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+    if (status != ERROR_SUCCESS) fail(static_cast<DWORD>(status));
+}
+
+// ServiceAfterInstall: the description under the service's key. The key is opened, never created: when
+// the service manager keeps it elsewhere, nothing is written and the installation stands.
+void after_install() {
+    const std::wstring path = L"SYSTEM\\CurrentControlSet\\Services\\" + kServiceName;
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WRITE, &raw) != ERROR_SUCCESS)
+        return;
+    const Key key(raw);
+    const std::wstring description = widen(texts::kDescription);
+    write_string(key.get(), L"Name", description);
+    write_string(key.get(), L"Description", description);
+}
+
+void install() {
+    const ServiceHandle manager = open_manager();
+    const std::wstring command = service_command();
+    const ServiceHandle service(CreateServiceW(manager.get(), kServiceName.c_str(), kDisplayName.c_str(),
+                                               SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                               SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, command.c_str(),
+                                               nullptr, nullptr, nullptr, nullptr, nullptr));
+    if (!service) fail_last();
+    try {
+        after_install();
+    } catch (...) {
+        // Half an installation is none: take the registration back and report the write's failure.
+        DeleteService(service.get());
+        throw;
+    }
+}
+
+void uninstall() {
+    const ServiceHandle manager = open_manager();
+    const ServiceHandle service(OpenServiceW(manager.get(), kServiceName.c_str(), DELETE));
+    if (!service) fail_last();
+    if (!DeleteService(service.get())) fail_last();
+}
+
+int run_registration(const Switches& s) {
+    std::wstring message;
+    bool ok = true;
+    try {
+        s.install ? install() : uninstall();
+    } catch (...) {
+        ok = false;
+        message = current_failure();
+    }
+    if (ok) {
+        if (!s.silent) show(widen(s.install ? texts::kInstalled : texts::kUninstalled), false);
+        return 0;
+    }
+    const auto& failed = s.install ? texts::kInstallFailed : texts::kUninstallFailed;
+    show(L"Service \"" + kDisplayName + L"\"" + widen(failed) + L"\"" + message + L"\"", true);
+    return 1;
+}
+
+// ---- Running under the service manager -------------------------------------------------------------
+
+// Writes an error event with the service's name as its source. Nothing registers a message file for
+// that source, so the event viewer shows the text as the event's only insertion string.
+void report_error_event(const std::wstring& text) {
+    const HANDLE source = RegisterEventSourceW(nullptr, kServiceName.c_str());
+    if (!source) return;
+    const wchar_t* strings[] = {text.c_str()};
+    ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
+    DeregisterEventSource(source);
+}
+
+// One run of the service: the status reported to the service manager, and the controls it sent that the
+// service thread has not handled yet.
+class ServiceRun {
+public:
+    explicit ServiceRun(ZorvelService& module) : module_(module) {}
+
+    // The service thread, from the service manager's start to the service's stop.
+    void main() {
+        handle_ = RegisterServiceCtrlHandlerExW(kServiceName.c_str(), &ServiceRun::control, this);
+        if (!handle_) {
+            failed_ = true;
+            return;
+        }
+        report(SERVICE_START_PENDING);
+        try {
+            module_.ServiceStart();
+        } catch (...) {
+            report_error_event(failed_on(L"start", current_failure()));
+            failed_ = true;
+            report(SERVICE_STOPPED, ERROR_SERVICE_SPECIFIC_ERROR);
+            return;
+        }
+        report(SERVICE_RUNNING);
+        for (;;) {
+            switch (next_control()) {
+            case SERVICE_CONTROL_PAUSE:
+                // Paused only in name: the listener stays open and requests are still served.
+                report(SERVICE_PAUSED);
+                break;
+            case SERVICE_CONTROL_CONTINUE:
+                report(SERVICE_RUNNING);
+                break;
+            default: // stop, or the system shutting down: close the listener before the process ends
+                report(SERVICE_STOP_PENDING);
+                try {
+                    module_.ServiceStop();
+                } catch (...) {
+                    report_error_event(failed_on(L"stop", current_failure()));
+                }
+                report(SERVICE_STOPPED);
+                return;
+            }
+        }
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    // Runs on the dispatcher's thread: hands the control to the service thread and returns at once.
+    static DWORD WINAPI control(DWORD code, DWORD, void*, void* context) {
+        auto* self = static_cast<ServiceRun*>(context);
+        switch (code) {
+        case SERVICE_CONTROL_INTERROGATE:
+            return NO_ERROR; // the service manager already holds the last status reported
+        case SERVICE_CONTROL_STOP:
+        case SERVICE_CONTROL_SHUTDOWN:
+        case SERVICE_CONTROL_PAUSE:
+        case SERVICE_CONTROL_CONTINUE: {
+            const std::lock_guard lock(self->mutex_);
+            self->controls_.push_back(code);
+            self->control_arrived_.notify_one();
+            return NO_ERROR;
+        }
+        default:
+            return ERROR_CALL_NOT_IMPLEMENTED;
+        }
+    }
+
+    DWORD next_control() {
+        std::unique_lock lock(mutex_);
+        control_arrived_.wait(lock, [this] { return !controls_.empty(); });
+        const DWORD code = controls_.front();
+        controls_.pop_front();
+        return code;
+    }
+
+    // Controls are accepted only in a settled state; a pending state carries a check point and the wait
+    // hint. A failed start reports a service-specific exit code, which "sc query" shows.
+    void report(DWORD state, DWORD exit_code = NO_ERROR) {
+        const bool pending =
+            state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING || state == SERVICE_PAUSE_PENDING;
+        SERVICE_STATUS status{};
+        status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+        status.dwCurrentState = state;
+        status.dwControlsAccepted =
+            pending || state == SERVICE_STOPPED
+                ? 0
+                : SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_PAUSE_CONTINUE | SERVICE_ACCEPT_SHUTDOWN;
+        status.dwWin32ExitCode = exit_code;
+        status.dwServiceSpecificExitCode = exit_code == ERROR_SERVICE_SPECIFIC_ERROR ? 1 : 0;
+        status.dwCheckPoint = pending ? ++check_point_ : 0;
+        status.dwWaitHint = pending ? kWaitHintMs : 0;
+        SetServiceStatus(handle_, &status);
+    }
+
+    ZorvelService& module_;
+    SERVICE_STATUS_HANDLE handle_ = nullptr;
+    DWORD check_point_ = 0;
+    bool failed_ = false;
+    std::mutex mutex_;
+    std::condition_variable control_arrived_;
+    std::deque<DWORD> controls_;
+};
+
+// The dispatcher's service entry has no context argument: the one run of this process.
+ServiceRun* the_run = nullptr;
+
+void WINAPI service_main(DWORD, wchar_t**) {
+    the_run->main();
+}
+
+int serve() {
+    ZorvelService module(settings::settings_path(settings::executable_path()));
+    ServiceRun run(module);
+    the_run = &run;
+    SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(kServiceName.c_str()), &service_main},
+                                    {nullptr, nullptr}};
+    if (StartServiceCtrlDispatcherW(table)) return run.failed() ? 1 : 0;
+
+    const DWORD error = GetLastError();
+    if (error != ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) {
+        show(failed_on(L"start", system_message(error)), true);
+        return 1;
+    }
+    // Started by hand rather than by the service manager: say how it is meant to run.
+    const std::wstring program = settings::executable_path().filename().wstring();
+    const std::wstring text = program + L" runs as the Windows service \"" + kServiceName +
+                              L"\" and cannot be started directly.\r\nInstall it with \"" + program +
+                              L" /install\" (as an administrator), then start it with \"net start " +
+                              kServiceName + L"\"; \"" + program + L" /uninstall\" removes it.";
+    if (!write_line(STD_ERROR_HANDLE, text) && can_show_message_box())
+        MessageBoxW(nullptr, text.c_str(), kDisplayName.c_str(), MB_OK | MB_ICONINFORMATION);
+    return 1;
+}
+
+} // namespace
+
+int run_host(int argc, ArgChar** argv) {
+    const Switches s = parse_switches(argc, argv);
+    if (s.install || s.uninstall) return run_registration(s);
+    try {
+        return serve();
+    } catch (...) {
+        show(failed_on(L"start", current_failure()), true);
+        return 1;
+    }
+}
+
+} // namespace app
