@@ -1,0 +1,220 @@
+// The rules of the ODBC backend that need no driver: the Server setting's forms, the connection string,
+// the message built from diagnostic records and the type kind of a column. See odbc_connection.h.
+#include "db/odbc_connection.h"
+#include "settings/connection_setup.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace db::odbc {
+namespace {
+
+// The ODBC SQL types by number, as every driver manager defines them; the SQL Server specific ones come
+// from Microsoft's driver headers, which unixODBC does not ship.
+enum SqlType : int {
+    kChar = 1,
+    kNumeric = 2,
+    kDecimal = 3,
+    kInteger = 4,
+    kSmallInt = 5,
+    kFloat = 6,
+    kRealType = 7,
+    kDouble = 8,
+    kDateV2 = 9,
+    kTimeV2 = 10,
+    kTimestampV2 = 11,
+    kVarChar = 12,
+    kTypeDate = 91,
+    kTypeTime = 92,
+    kTypeTimestamp = 93,
+    kLongVarChar = -1,
+    kBinary = -2,
+    kVarBinary = -3,
+    kLongVarBinary = -4,
+    kBigInt = -5,
+    kTinyInt = -6,
+    kBit = -7,
+    kWChar = -8,
+    kWVarChar = -9,
+    kWLongVarChar = -10,
+    kGuid = -11,
+    kSsVariant = -150,
+    kSsXml = -152,
+    kSsTime2 = -154,
+    kSsTimestampOffset = -155,
+};
+
+// The largest varbinary(n); a bigger column size (or none) is varbinary(max).
+constexpr std::uint64_t max_fixed_binary = 8000;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+bool names_this_machine(std::string_view host) {
+    return host.empty() || host == "." || equals_ignoring_case(host, "(local)");
+}
+
+std::string checked_port(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value == 0 || value > 65535)
+        throw Error("invalid port \"" + std::string(text) + "\" in the Server setting");
+    return std::to_string(value);
+}
+
+// "[FreeTDS][SQL Server]Login failed" -> "Login failed".
+std::string_view without_prefixes(std::string_view text) {
+    while (text.starts_with('[')) {
+        const auto end = text.find(']');
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return trim(text);
+}
+
+} // namespace
+
+const std::string_view kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
+
+Target target_from(const settings::ConnectionParams& params) {
+    Target target;
+    target.server = params.Server;
+    target.default_port = params.Port;
+    target.database = params.Database;
+    target.user = params.User_Name;
+    target.password = params.Password;
+    return target;
+}
+
+ServerAddress resolve_server(std::string_view server, std::string_view default_port) {
+    server = trim(server);
+    if (server.size() >= 4 && equals_ignoring_case(server.substr(0, 4), "tcp:")) server = trim(server.substr(4));
+
+    ServerAddress address;
+    if (const auto comma = server.rfind(','); comma != std::string_view::npos) {
+        address.port = checked_port(trim(server.substr(comma + 1)));
+        server = trim(server.substr(0, comma));
+    }
+    std::string_view host = server;
+    if (const auto slash = server.find('\\'); slash != std::string_view::npos) {
+        host = trim(server.substr(0, slash));
+        // With an explicit port there is nothing left to look up: the instance's name does not matter.
+        if (address.port.empty()) address.instance = std::string(trim(server.substr(slash + 1)));
+    }
+    address.host = names_this_machine(host) ? "127.0.0.1" : std::string(host);
+    if (address.port.empty() && address.instance.empty()) address.port = checked_port(trim(default_port));
+    return address;
+}
+
+std::string attribute_value(std::string_view value) {
+    if (value.find('}') == std::string_view::npos) return "{" + std::string(value) + "}";
+    const bool bare_is_verbatim = value.find(';') == std::string_view::npos && !value.starts_with('{') &&
+                                  trim(value).size() == value.size();
+    if (!bare_is_verbatim) throw Error("cannot be passed to the ODBC driver: it holds \"}\" together with \";\", a leading \"{\" or blanks at its ends");
+    return std::string(value);
+}
+
+std::string connection_string(const Target& target) {
+    const ServerAddress address = resolve_server(target.server, target.default_port);
+    std::string host = address.host;
+    if (!address.instance.empty()) host += "\\" + address.instance;
+
+    const auto attribute = [](std::string_view name, std::string_view setting, std::string_view value) {
+        try {
+            return ";" + std::string(name) + "=" + attribute_value(value);
+        } catch (const Error& e) {
+            throw Error("the setting " + std::string(setting) + " " + e.what());
+        }
+    };
+    std::string s = "DRIVER=" + attribute_value(target.driver);
+    s += attribute("SERVER", "Server", host);
+    if (!address.port.empty()) s += ";PORT=" + address.port;
+    if (!target.database.empty()) s += attribute("DATABASE", "DataBase", target.database);
+    s += attribute("UID", "UserSQL", target.user);
+    s += attribute("PWD", "PasswordSQL", target.password);
+    // UTF-8 only concerns narrow text; this backend reads and binds text as UTF-16.
+    s += ";APP={WinZorvelAPI};TDS_Version=7.4;ClientCharset=UTF-8";
+    return s;
+}
+
+std::string diagnostic_message(const std::vector<DiagRecord>& records) {
+    const auto is_warning = [](const DiagRecord& r) { return r.state.starts_with("01"); };
+    const bool only_warnings = std::ranges::all_of(records, is_warning);
+    std::vector<std::string_view> texts;
+    for (const auto& record : records) {
+        if (!only_warnings && is_warning(record)) continue;
+        const auto text = without_prefixes(record.text);
+        if (!text.empty() && std::ranges::find(texts, text) == texts.end()) texts.push_back(text);
+    }
+    std::string message;
+    for (const auto text : texts) {
+        if (!message.empty()) message += ' ';
+        message += text;
+    }
+    return message.empty() ? std::string("unknown ODBC failure") : message;
+}
+
+TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string_view type_name) {
+    switch (sql_type) {
+    case kChar:
+    case kWChar:
+        return TypeKind::Char;
+    case kVarChar:
+    case kWVarChar:
+    case kLongVarChar:
+    case kWLongVarChar:
+        return TypeKind::Text;
+    case kGuid:
+        return TypeKind::Guid;
+    case kBit:
+        return TypeKind::Bit;
+    case kTinyInt:
+    case kSmallInt:
+    case kInteger:
+    case kBigInt:
+        return TypeKind::Integer;
+    case kNumeric:
+    case kDecimal:
+    case kFloat:
+    case kDouble:
+        return TypeKind::Decimal;
+    case kRealType:
+        return TypeKind::Real;
+    case kDateV2:
+    case kTypeDate:
+        return TypeKind::Date;
+    case kTimeV2:
+    case kTypeTime:
+    case kSsTime2:
+        return TypeKind::Time;
+    case kTimestampV2:
+    case kTypeTimestamp:
+        return TypeKind::DateTime;
+    case kLongVarBinary:
+        // Drivers report image and varbinary(max) alike; both are large objects. A rowversion never is.
+        return equals_ignoring_case(type_name, "timestamp") || equals_ignoring_case(type_name, "rowversion")
+                   ? TypeKind::Binary
+                   : TypeKind::Image;
+    case kVarBinary:
+        return column_size == 0 || column_size > max_fixed_binary ? TypeKind::Image : TypeKind::Binary;
+    case kBinary:
+        return TypeKind::Binary;
+    case kSsXml:
+    case kSsVariant:
+    case kSsTimestampOffset:
+    default:
+        return TypeKind::Unknown;
+    }
+}
+
+} // namespace db::odbc
