@@ -9,3 +9,9 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
     libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 \
     unixodbc-dev tdsodbc \
     libgtest-dev libbenchmark-dev wrk curl ca-certificates >/dev/null
+# The Windows build (mingw-w64) and its tests under Wine (tests/wine/run.sh).
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    g++-mingw-w64-x86-64-posix wine wine64 python3 openssl >/dev/null
+# SQLite's source for the Windows build; without it that build serves SQL Server only.
+$SUDO "$(dirname "$0")/fetch-sqlite.sh" ||
+    echo "install-deps: SQLite's source not fetched; the Windows build will serve SQL Server only" >&2

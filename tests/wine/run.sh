@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The Windows service under Wine: cross-builds WinZorvelAPI.exe (into build-win/, or the folder given as
+# $1), registers it with Wine's service manager in a fresh prefix, and checks registration, the controls,
+# serving over loopback, a start on a taken port, and removal. Prints one PASS/FAIL line per check and a
+# closing count; exits 1 when any check failed.
+#
+# Wine's quirks this script works around (measured): the prefix must be complete (wineboot, then
+# wineserver -w) before a persistent wineserver (-p) keeps services.exe alive between commands; the first
+# command of the session starts services.exe, which keeps that command's stdout and stderr, so it writes
+# to files; the event log exists only as "err:eventlog" lines on that stderr; "net start" reports success
+# even for a service that stopped at once, so states are read with "sc query" and the port is probed.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build-win}"
+port=8082
+
+passed=0
+failed=0
+work=""
+err=/dev/null
+check() { # check NAME COMMAND...: runs the command, PASS when it succeeds
+    local name="$1"
+    shift
+    if [ -n "$work" ]; then rm -f "$work/http" "$err"; fi
+    if "$@"; then
+        echo "PASS $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name"
+        failed=$((failed + 1))
+        # What the service said, to tell a wrong answer from none.
+        [ -n "$work" ] && [ -f "$work/http" ] && tr -d '\r' <"$work/http" | sed -n '1p;/^$/,$p' | head -c 600 | sed 's/^/    /'
+        [ -s "$err" ] && [ -n "$work" ] && head -c 600 "$err" | sed 's/^/    stderr: /'
+        true
+    fi
+}
+finish() {
+    echo "wine: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+# ---- The executable and the test's client ---------------------------------------------------------
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver curl python3 sqlite3; do
+    command -v "$tool" >/dev/null || { echo "FAIL setup: $tool missing (scripts/install-deps.sh)"; failed=1; finish; }
+done
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+        -DZORVEL_TESTS=OFF >/dev/null || { echo "FAIL setup: configure"; failed=1; finish; }
+fi
+jobs=$(($(nproc) < 2 ? $(nproc) : 2))
+ninja -C "$build" -j"$jobs" WinZorvelAPI.exe >"$build/wine-build.log" 2>&1 ||
+    { cat "$build/wine-build.log"; echo "FAIL setup: cross-build"; failed=1; finish; }
+
+work="$(mktemp -d)"
+err="$work/err"
+blocker=""
+export WINEPREFIX="$work/prefix" WINEARCH=win64 DISPLAY= WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+    [ -n "$blocker" ] && kill "$blocker" 2>/dev/null
+    wineserver -k 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -DUNICODE -D_WIN32_WINNT=0x0A00 \
+    -DWIN32_LEAN_AND_MEAN "$root/tests/wine/svcctl.cpp" -o "$work/svcctl.exe" -ladvapi32 ||
+    { echo "FAIL setup: svcctl"; failed=1; finish; }
+
+# ---- A fresh prefix with the program in a folder whose name holds a blank ------------------------------
+timeout 120 wineboot -i >"$work/wineboot.log" 2>&1
+timeout 60 wineserver -w
+wineserver -p
+WINEDEBUG=-all,err+eventlog timeout 60 wine cmd /c exit 0 >"$work/services.out" 2>"$work/services.err"
+
+folder="$WINEPREFIX/drive_c/Program Files/Zorvel API"
+program='C:\Program Files\Zorvel API\WinZorvelAPI.exe'
+mkdir -p "$folder"
+cp "$build/WinZorvelAPI.exe" "$folder/"
+user="wine-test"
+password="$(head -c 12 /dev/urandom | base64 | tr -d '/+=')"
+settings() { # settings [LINES...]: the settings file, with the API credentials and the given lines
+    { echo "[DEFAULT]"; echo "ApiUser=$user"; echo "ApiPassword=$password"; printf '%s\n' "$@"; } >"$folder/WinZorvelAPI.ini"
+}
+
+out="$work/out"
+run() { # run ARGS...: the program with its output in $out and $err; returns its exit code
+    timeout 60 wine "$program" "$@" >"$out" 2>"$err"
+}
+text() { tr -d '\r' <"$1"; }
+state() { timeout 30 wine "$work/svcctl.exe" status ZorvelService 2>/dev/null | tr -d '\r' | sed -n 's/^state=//p'; }
+get() { # get PATH [CURL ARGS...]: status line, headers and body of a GET on loopback in $work/http
+    local path="$1"
+    shift
+    curl -s -i -m 5 -o "$work/http" "$@" "http://127.0.0.1:$port$path" 2>/dev/null
+}
+answers() { curl -s -o /dev/null -m 1 "http://127.0.0.1:$port/ping"; }
+wait_until() { # wait_until SECONDS COMMAND...: polls every 0.1 s
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.1
+    done
+}
+not() { ! "$@"; }
+is_state() { [ "$(state)" = "$1" ]; }
+body_is() { [ "$(sed '1,/^\r$/d' "$work/http")" = "$1" ]; }
+has_header() { grep -qi "^$1"$'\r'"\$" "$work/http"; }
+status_is() { head -1 "$work/http" | grep -q "^HTTP/1.1 $1 "; }
+
+installed_ok() { run /install && [ "$(text "$out")" = "Service installed successfully" ] && [ ! -s "$err" ]; }
+check "/install registers the service" installed_ok
+
+registration_ok() {
+    timeout 30 wine "$work/svcctl.exe" config ZorvelService | tr -d '\r' >"$work/config" &&
+        diff -u - "$work/config" <<EOF
+type=16
+start=3
+error_control=1
+command="$program"
+account=LocalSystem
+display_name=ZorvelAPIService
+EOF
+}
+check "registered: own process, manual start, normal errors, quoted path, local system" registration_ok
+check "sc query shows the service stopped" eval 'timeout 30 wine sc query ZorvelService | tr -d "\r" | grep -q "STATE *: 1  STOPPED"'
+
+registry_ok() {
+    timeout 30 wine reg export 'HKLM\SYSTEM\CurrentControlSet\Services\ZorvelService' "$work/service.reg" /y \
+        >/dev/null 2>&1 || return 1
+    iconv -f UTF-16 -t UTF-8 "$work/service.reg" | tr -d '\r' >"$work/service.txt"
+    local description='"Serviço de End Points (API porta 8082) do ERP ZORVEL"'
+    grep -qx "\"Name\"=$description" "$work/service.txt" && grep -qx "\"Description\"=$description" "$work/service.txt"
+}
+check "Name and Description hold the description text" registry_ok
+
+failure_ok() { # failure_ok VERB ARGS...: exit 1, nothing on stdout, the failure text on stderr
+    local verb="$1"
+    shift
+    not run "$@" && [ ! -s "$out" ] &&
+        text "$err" | grep -qx "Service \"ZorvelAPIService\" failed to $verb with error: \"[^\"]\{1,\}\""
+}
+check "-INSTALL of an installed service fails with the failure text" failure_ok install -INSTALL
+check "/install /silent still reports a failure" failure_ok install /install /silent
+
+direct_ok() { not run && text "$err" | grep -q 'cannot be started directly' && text "$err" | grep -q '/install'; }
+check "started outside the service manager: says how to install, exit 1" direct_ok
+
+# ---- Serving ---------------------------------------------------------------------------------------
+settings "Server=127.0.0.1"
+check "net start: RUNNING and the port answers" eval \
+    'timeout 30 wine net start ZorvelService >/dev/null 2>&1 && wait_until 5 answers && is_state RUNNING'
+check "GET /ping with the credentials: pong and open CORS" eval \
+    'get /ping -u "$user:$password" && status_is 200 && body_is pong && has_header "Access-Control-Allow-Origin: \\*"'
+check "GET /ping without credentials: 401" eval 'get /ping && status_is 401'
+
+if (exec 3<>/dev/tcp/127.0.0.1/1433) 2>/dev/null; then
+    echo "SKIP SQL Server unreachable: something listens on 127.0.0.1:1433"
+else
+    check "GET /categeqp, SQL Server unreachable: 500 and the connection text" eval \
+        'get /categeqp -u "$user:$password" && status_is 500 && body_is "Erro ao conectar com o Banco de Dados !"'
+fi
+
+# The settings are read afresh by every connection: switch to an embedded database beside the program.
+sqlite3 "$folder/zorvel.db" <<'SQL'
+CREATE TABLE "CategEQP" ("IdCatEQP" int NOT NULL PRIMARY KEY, "GrupoEQP" varchar(40), "Ativo" bit);
+INSERT INTO "CategEQP" VALUES (1, 'Informática', 1), (2, 'Impressão', 0), (3, 'INFORMÁTICA', 1);
+SQL
+settings "Driver=SQLite" "DataBase=zorvel.db"
+if grep -aq "has no SQLite support" "$folder/WinZorvelAPI.exe"; then
+    check "GET /categeqp, build without SQLite: 500" eval 'get /categeqp -u "$user:$password" && status_is 500'
+else
+    # The filter is upper-cased by the system's casing on both sides: "ç", "á" included.
+    check "GET /categeqp?GrupoEQP=informática from SQLite: both spellings, JSON" eval \
+        'get "/categeqp?GrupoEQP=inform%C3%A1tica" -u "$user:$password" && status_is 200 &&
+         body_is "[{\"idcateqp\":1,\"grupoeqp\":\"Inform\\u00E1tica\",\"ativo\":true},{\"idcateqp\":3,\"grupoeqp\":\"INFORM\\u00C1TICA\",\"ativo\":true}]"'
+fi
+
+pause_ok() {
+    timeout 30 wine "$work/svcctl.exe" pause ZorvelService | tr -d '\r' | grep -qx 'state=PAUSED' &&
+        get /ping -u "$user:$password" && body_is pong &&
+        timeout 30 wine "$work/svcctl.exe" continue ZorvelService | tr -d '\r' | grep -qx 'state=RUNNING' &&
+        timeout 30 wine "$work/svcctl.exe" interrogate ZorvelService >/dev/null
+}
+check "pause keeps serving, continue and interrogate are accepted" pause_ok
+
+# Credentials are read once, when the service is created: a new password counts after a restart only.
+old_password="$password"
+password="$(head -c 12 /dev/urandom | base64 | tr -d '/+=')"
+settings "Server=127.0.0.1"
+check "a changed password is not taken while running" eval 'get /ping -u "$user:$old_password" && status_is 200'
+
+check "net stop: STOPPED and the port closed" eval \
+    'timeout 30 wine net stop ZorvelService >/dev/null 2>&1 && is_state STOPPED && not answers'
+
+# ---- A taken port ----------------------------------------------------------------------------------
+python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_INET6)
+s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
+s.bind(("::", int(sys.argv[1])))
+s.listen()
+time.sleep(60)' "$port" &
+blocker=$!
+wait_until 5 eval "curl -s -o /dev/null -m 1 http://127.0.0.1:$port/ || [ \$? -ne 7 ]"
+taken_ok() {
+    timeout 30 wine net start ZorvelService >/dev/null 2>&1
+    wait_until 5 is_state STOPPED &&
+        timeout 30 wine "$work/svcctl.exe" status ZorvelService | tr -d '\r' | grep -qx 'exit=1066'
+}
+check "port taken: the start fails and the service is STOPPED" taken_ok
+check "port taken: error event 'Service failed on start: ...8082...'" eval \
+    'wait_until 5 grep -q "err:eventlog:ReportEventW L\"Service failed on start: .*8082" "$work/services.err"'
+kill "$blocker" 2>/dev/null
+wait "$blocker" 2>/dev/null
+blocker=""
+
+check "started again once the port is free, with the new password" eval \
+    'timeout 30 wine net start ZorvelService >/dev/null 2>&1 && wait_until 5 answers &&
+     get /ping -u "$user:$password" && body_is pong && get /ping -u "$user:$old_password" && status_is 401 &&
+     timeout 30 wine net stop ZorvelService >/dev/null 2>&1'
+
+# ---- Removal ---------------------------------------------------------------------------------------
+uninstalled_ok() {
+    run /uninstall && [ "$(text "$out")" = "Service uninstalled successfully" ] &&
+        not timeout 30 wine sc query ZorvelService >/dev/null 2>&1
+}
+check "/uninstall removes the service" uninstalled_ok
+check "/uninstall of a missing service fails with the failure text" failure_ok uninstall /UNINSTALL
+check "/silent hides success" eval \
+    'run /INSTALL -silent && [ ! -s "$out" ] && [ ! -s "$err" ] && run -uninstall /Silent && [ ! -s "$out" ] && [ ! -s "$err" ]'
+
+finish
