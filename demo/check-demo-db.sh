@@ -54,19 +54,34 @@ WITH col AS (
                WHEN 'varbinary' THEN 'typeof(@) = ''blob'''
            END AS cond
     FROM col
+), known AS (
+    SELECT t, c, ty, replace(cond, '@', printf('"%w"', c)) AS test,
+           row_number() OVER (PARTITION BY t ORDER BY c) AS k
+    FROM rule
+    WHERE cond IS NOT NULL AND NOT (base IN ('char', 'nchar') AND NOT arg GLOB '[1-9]*')
+), chunk AS (
+    -- The messages of up to 50 columns in one expression, far below SQLite's limit on expression depth.
+    SELECT t, (k - 1) / 50 AS part,
+           group_concat(printf('CASE WHEN "k%d" > 0 THEN %Q || "k%d" || char(10) ELSE '''' END',
+                               k, printf('%s.%s (%s): values off convention: ', t, c, ty), k), ' || ') AS expr
+    FROM known
+    GROUP BY t, part
 )
-SELECT CASE
-    WHEN cond IS NULL OR (base IN ('char', 'nchar') AND NOT arg GLOB '[1-9]*')
-        THEN printf('SELECT %Q;', printf('%s.%s: declared type "%s" is not one the service knows', t, c, ty))
-    ELSE printf('SELECT %Q || count(*) FROM "%w" WHERE "%w" IS NOT NULL AND NOT coalesce((%s), 0) HAVING count(*) > 0;',
-                printf('%s.%s (%s): values off convention: ', t, c, ty), t, c, replace(cond, '@', printf('"%w"', c)))
-END
+SELECT printf('SELECT %Q || char(10);', printf('%s.%s: declared type "%s" is not one the service knows', t, c, ty))
 FROM rule
-ORDER BY t, c;
+WHERE cond IS NULL OR (base IN ('char', 'nchar') AND NOT arg GLOB '[1-9]*')
+UNION ALL
+-- One scan per table: the count of offending values of each column, then a line for each count above 0.
+SELECT printf('WITH s AS (SELECT %s FROM "%w") SELECT %s FROM s;',
+              (SELECT group_concat(printf('sum("%w" IS NOT NULL AND NOT coalesce((%s), 0)) AS "k%d"', c, test, k), ', ')
+               FROM known WHERE known.t = tables.t),
+              t,
+              (SELECT group_concat(expr, ', ') FROM chunk WHERE chunk.t = tables.t))
+FROM (SELECT DISTINCT t FROM known) tables;
 SQL
 )"
 
-problems="$(printf '%s\n' "$checks" | sqlite3 -bail "$db")"
+problems="$(printf '%s\n' "$checks" | sqlite3 -bail -separator '' "$db")"
 violations="$(sqlite3 "$db" 'PRAGMA foreign_key_check;')"
 if [ -n "$violations" ]; then
     problems+=$'\n'"foreign key violations (table|rowid|parent|fk):"$'\n'"$(printf '%s\n' "$violations" | head -20)"
