@@ -446,3 +446,44 @@ CREATE TABLE "PessoaFJ" (
 );
 CREATE INDEX "IX_PessoaFJ_CNPJ" ON "PessoaFJ" ("CNPJ");
 
+-- Fiscal natures of operation. "Código" holds the last three digits of the CFOP; its first digit comes
+-- from the party's state and the invoice's direction (see Estados.GNT). CodNatF is the code invoices
+-- refer to; the ERP never made it unique, and one code was registered twice.
+CREATE TABLE "NatFiscal" (
+    "IdNat" int NOT NULL PRIMARY KEY,
+    "CodNatF" int NOT NULL,
+    "Código" char(5),
+    "Descricao" varchar(80) NOT NULL,
+    "TipoNat" char(1) NOT NULL, -- 'S' outgoing, 'E' incoming
+    "Ativa" bit NOT NULL DEFAULT 1
+);
+CREATE INDEX "IX_NatFiscal_CodNatF" ON "NatFiscal" ("CodNatF");
+
+-- Invoices (read by the resource /viewnotas001). "NotaNº" is the number zero-padded to nine digits,
+-- unique within a series. "Saída" is 1 for an outgoing invoice (sales, returns to suppliers), 0 for an
+-- incoming one. IdPess and CodNat have no foreign key in the ERP: some invoices point at a person or a
+-- nature that no longer exists.
+CREATE TABLE "Notas" (
+    "IdNota" int NOT NULL PRIMARY KEY,
+    "NotaNº" varchar(9) NOT NULL,
+    "Série" float NOT NULL,
+    "IdPess" int,
+    "CriouNF" datetime NOT NULL,
+    "Emissão" datetime,
+    "Cancelada" bit NOT NULL DEFAULT 0,
+    "Imprimiu" bit NOT NULL DEFAULT 0,
+    "LiberaTOTAIS" bit NOT NULL DEFAULT 1,
+    "TotalNF" money,
+    "TotalRemessa" money,
+    "TotalIcms" money,
+    "TotalIpi" money,
+    "NFe_chave" varchar(44),
+    "NFe_Status" int, -- 100 authorised, 101 cancelled, 110/302 denied, 204 rejected as duplicate
+    "RespNF" varchar(30),
+    "ListaLivroNF" bit NOT NULL DEFAULT 1,
+    "NFe_NumProtocolo" varchar(20),
+    "CodNat" int,
+    "Saída" bit NOT NULL
+);
+CREATE INDEX "IX_Notas_Pessoa" ON "Notas" ("IdPess");
+CREATE INDEX "IX_Notas_NotaN" ON "Notas" ("NotaNº");
