@@ -149,15 +149,16 @@ direct_ok() { not run && text "$err" | grep -q 'cannot be started directly' && t
 check "started outside the service manager: says how to install, exit 1" direct_ok
 
 # ---- Serving ---------------------------------------------------------------------------------------
-settings "Server=127.0.0.1"
+# SQL Server on a loopback port where nothing listens (the discard port).
+settings "Server=127.0.0.1,9"
 check "net start: RUNNING and the port answers" eval \
     'timeout 30 wine net start ZorvelService >/dev/null 2>&1 && wait_until 5 answers && is_state RUNNING'
 check "GET /ping with the credentials: pong and open CORS" eval \
     'get /ping -u "$user:$password" && status_is 200 && body_is pong && has_header "Access-Control-Allow-Origin: \\*"'
 check "GET /ping without credentials: 401" eval 'get /ping && status_is 401'
 
-if (exec 3<>/dev/tcp/127.0.0.1/1433) 2>/dev/null; then
-    echo "SKIP SQL Server unreachable: something listens on 127.0.0.1:1433"
+if (exec 3<>/dev/tcp/127.0.0.1/9) 2>/dev/null; then
+    echo "SKIP SQL Server unreachable: something listens on 127.0.0.1:9"
 else
     check "GET /categeqp, SQL Server unreachable: 500 and the connection text" eval \
         'get /categeqp -u "$user:$password" && status_is 500 && body_is "Erro ao conectar com o Banco de Dados !"'
@@ -189,7 +190,7 @@ check "pause keeps serving, continue and interrogate are accepted" pause_ok
 # Credentials are read once, when the service is created: a new password counts after a restart only.
 old_password="$password"
 password="$(head -c 12 /dev/urandom | base64 | tr -d '/+=')"
-settings "Server=127.0.0.1"
+settings "Server=127.0.0.1,9"
 check "a changed password is not taken while running" eval 'get /ping -u "$user:$old_password" && status_is 200'
 
 check "net stop: STOPPED and the port closed" eval \
