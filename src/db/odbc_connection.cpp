@@ -49,8 +49,7 @@ std::string from_wide(const SQLWCHAR* data, std::size_t size) {
     return to_utf8(units);
 }
 
-template <SQLSMALLINT Type>
-class Handle {
+template <SQLSMALLINT Type> class Handle {
 public:
     Handle() = default;
     Handle(const Handle&) = delete;
@@ -98,9 +97,10 @@ std::vector<DiagRecord> diagnostic_records(SQLSMALLINT type, SQLHANDLE handle) {
                                 static_cast<SQLSMALLINT>(text.size()), &length);
         }
         if (!SQL_SUCCEEDED(rc)) break;
-        const auto text_size = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
-                                                     text.size() - 1);
-        records.push_back({from_wide(state.data(), 5), static_cast<long>(native), from_wide(text.data(), text_size)});
+        const auto text_size = std::min<std::size_t>(
+            static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1);
+        records.push_back(
+            {from_wide(state.data(), 5), static_cast<long>(native), from_wide(text.data(), text_size)});
     }
     return records;
 }
@@ -113,14 +113,14 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string_view co
     if (!SQL_SUCCEEDED(rc)) fail(type, handle, context);
 }
 
-template <SQLSMALLINT Type>
-Handle<Type> Handle<Type>::allocate(SQLHANDLE parent) {
+template <SQLSMALLINT Type> Handle<Type> Handle<Type>::allocate(SQLHANDLE parent) {
     Handle handle;
     const SQLRETURN rc = SQLAllocHandle(Type, parent, &handle.handle_);
     if (!SQL_SUCCEEDED(rc)) {
         handle.handle_ = nullptr;
         if (parent == nullptr) throw Error("cannot allocate an ODBC environment");
-        fail(Type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent, "cannot allocate an ODBC handle: ");
+        fail(Type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent,
+             "cannot allocate an ODBC handle: ");
     }
     return handle;
 }
@@ -334,9 +334,11 @@ private:
     SQLHSTMT handle() const { return statement_.get(); }
 
     Parameter& parameter(int index) {
-        if (index < 1 || index > 2100) throw Error("parameter index " + std::to_string(index) + " out of range");
+        if (index < 1 || index > 2100)
+            throw Error("parameter index " + std::to_string(index) + " out of range");
         rewind();
-        if (static_cast<std::size_t>(index) > parameters_.size()) parameters_.resize(static_cast<std::size_t>(index));
+        if (static_cast<std::size_t>(index) > parameters_.size())
+            parameters_.resize(static_cast<std::size_t>(index));
         Parameter& p = parameters_[static_cast<std::size_t>(index) - 1];
         p.bound = true;
         return p;
@@ -353,7 +355,8 @@ private:
 
     SQLRETURN run() {
         check(SQLFreeStmt(handle(), SQL_RESET_PARAMS), SQL_HANDLE_STMT, handle());
-        for (std::size_t i = 0; i < parameters_.size(); ++i) bind(static_cast<SQLUSMALLINT>(i + 1), parameters_[i]);
+        for (std::size_t i = 0; i < parameters_.size(); ++i)
+            bind(static_cast<SQLUSMALLINT>(i + 1), parameters_[i]);
         const SQLRETURN rc = SQLExecDirectW(handle(), sql_.data(), static_cast<SQLINTEGER>(sql_.size()));
         if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, handle());
         return rc;
@@ -373,12 +376,12 @@ private:
                                   p.text.data(), p.indicator, &p.indicator);
         } else if (p.integer >= INT32_MIN && p.integer <= INT32_MAX) {
             p.indicator = 0;
-            rc = SQLBindParameter(handle(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &p.int32, 0,
-                                  &p.indicator);
+            rc = SQLBindParameter(handle(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &p.int32,
+                                  0, &p.indicator);
         } else {
             p.indicator = 0;
-            rc = SQLBindParameter(handle(), number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer, 0,
-                                  &p.indicator);
+            rc = SQLBindParameter(handle(), number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  &p.integer, 0, &p.indicator);
         }
         check(rc, SQL_HANDLE_STMT, handle());
     }
@@ -394,7 +397,8 @@ private:
             check(more, SQL_HANDLE_STMT, handle());
         }
         columns_.clear();
-        for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) columns_.push_back(describe(i));
+        for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i)
+            columns_.push_back(describe(i));
         cells_.assign(columns_.size(), Cell{});
         return true;
     }
@@ -404,8 +408,8 @@ private:
         SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         const auto call = [&] {
-            check(SQLDescribeColW(handle(), number, name.data(), static_cast<SQLSMALLINT>(name.size()), &name_length,
-                                  &sql_type, &size, &digits, &nullable),
+            check(SQLDescribeColW(handle(), number, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                  &name_length, &sql_type, &size, &digits, &nullable),
                   SQL_HANDLE_STMT, handle());
         };
         call();
@@ -416,18 +420,17 @@ private:
         std::array<SQLWCHAR, 64> type_name{};
         SQLSMALLINT type_name_bytes = 0;
         check(SQLColAttributeW(handle(), number, SQL_DESC_TYPE_NAME, type_name.data(),
-                               static_cast<SQLSMALLINT>(sizeof(type_name) - sizeof(SQLWCHAR)), &type_name_bytes,
-                               nullptr),
+                               static_cast<SQLSMALLINT>(sizeof(type_name) - sizeof(SQLWCHAR)),
+                               &type_name_bytes, nullptr),
               SQL_HANDLE_STMT, handle());
-        const auto type_name_units =
-            std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(type_name_bytes, 0)) / sizeof(SQLWCHAR),
-                                  type_name.size() - 1);
+        const auto type_name_units = std::min<std::size_t>(
+            static_cast<std::size_t>(std::max<SQLSMALLINT>(type_name_bytes, 0)) / sizeof(SQLWCHAR),
+            type_name.size() - 1);
 
         ColumnInfo info;
-        info.column.name =
-            from_wide(name.data(), std::min<std::size_t>(static_cast<std::size_t>(name_length), name.size() - 1));
-        info.column.kind =
-            kind_from_sql_type(sql_type, size, from_wide(type_name.data(), type_name_units));
+        info.column.name = from_wide(
+            name.data(), std::min<std::size_t>(static_cast<std::size_t>(name_length), name.size() - 1));
+        info.column.kind = kind_from_sql_type(sql_type, size, from_wide(type_name.data(), type_name_units));
         info.fetch = fetch_for(info.column.kind, sql_type);
         return info;
     }
@@ -442,8 +445,7 @@ private:
     }
 
     // Reads a fixed-size value; returns false for NULL.
-    template <typename T>
-    bool get_fixed(SQLUSMALLINT number, SQLSMALLINT c_type, T& value) {
+    template <typename T> bool get_fixed(SQLUSMALLINT number, SQLSMALLINT c_type, T& value) {
         SQLLEN indicator = 0;
         check(SQLGetData(handle(), number, c_type, &value, sizeof(T), &indicator), SQL_HANDLE_STMT, handle());
         return indicator != SQL_NULL_DATA;
@@ -451,9 +453,12 @@ private:
 
     // Reads a value of any length in chunks, appending its bytes to `out`; returns false for NULL.
     bool get_chunks(SQLUSMALLINT number, SQLSMALLINT c_type, std::string& out) {
-        const std::size_t terminator = c_type == SQL_C_WCHAR ? sizeof(SQLWCHAR) : c_type == SQL_C_CHAR ? 1 : 0;
+        const std::size_t terminator = c_type == SQL_C_WCHAR  ? sizeof(SQLWCHAR)
+                                       : c_type == SQL_C_CHAR ? 1
+                                                              : 0;
         std::array<char, 64 * 1024 + sizeof(SQLWCHAR)> buffer;
-        const std::size_t room = buffer.size() - sizeof(SQLWCHAR); // even, so a chunk holds whole UTF-16 units
+        const std::size_t room =
+            buffer.size() - sizeof(SQLWCHAR); // even, so a chunk holds whole UTF-16 units
         const auto size = static_cast<SQLLEN>(room + terminator);
         // Every round but the last fills the buffer, so the rounds are bounded by the value's length.
         for (bool first = true;; first = false) {
@@ -541,8 +546,8 @@ private:
             const int size = std::snprintf(
                 text.data(), text.size(), "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
                 static_cast<unsigned long>(value.Data1), static_cast<unsigned>(value.Data2),
-                static_cast<unsigned>(value.Data3), value.Data4[0], value.Data4[1], value.Data4[2], value.Data4[3],
-                value.Data4[4], value.Data4[5], value.Data4[6], value.Data4[7]);
+                static_cast<unsigned>(value.Data3), value.Data4[0], value.Data4[1], value.Data4[2],
+                value.Data4[3], value.Data4[4], value.Data4[5], value.Data4[6], value.Data4[7]);
             c.bytes.assign(text.data(), static_cast<std::size_t>(std::max(size, 0)));
             return;
         }
@@ -557,8 +562,7 @@ private:
         return error == std::errc{} ? std::string(text.data(), end) : std::string();
     }
 
-    template <typename T>
-    static T parse(std::string_view text, int index) {
+    template <typename T> static T parse(std::string_view text, int index) {
         T value{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || error != std::errc{} || end != text.data() + text.size())
@@ -599,8 +603,9 @@ public:
         if (sql.empty()) throw Error("no SQL statement to prepare");
         auto statement = StmtHandle::allocate(session_->dbc.get());
         const auto timeout = static_cast<SQLULEN>(query_timeout_seconds_);
-        check(SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0),
-              SQL_HANDLE_STMT, statement.get());
+        check(
+            SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0),
+            SQL_HANDLE_STMT, statement.get());
         return std::make_unique<OdbcStatement>(session_, std::move(statement), to_wide(sql));
     }
 
@@ -614,8 +619,8 @@ private:
 
 // Where the failure happened, for the message: server and login, never the password.
 std::string describe(const Target& target) {
-    return "cannot connect to SQL Server \"" + target.server + "\" (database \"" + target.database + "\", login \"" +
-           target.user + "\"): ";
+    return "cannot connect to SQL Server \"" + target.server + "\" (database \"" + target.database +
+           "\", login \"" + target.user + "\"): ";
 }
 
 } // namespace
@@ -630,16 +635,18 @@ std::unique_ptr<Connection> open(const Target& target) {
 
     auto session = std::make_shared<Session>();
     session->env = EnvHandle::allocate(nullptr);
-    check(SQLSetEnvAttr(session->env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+    check(SQLSetEnvAttr(session->env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                        0),
           SQL_HANDLE_ENV, session->env.get());
     session->dbc = DbcHandle::allocate(session->env.get());
     const auto timeout = static_cast<SQLULEN>(target.login_timeout_seconds);
-    check(SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0),
+    check(SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout),
+                            0),
           SQL_HANDLE_DBC, session->dbc.get());
 
-    const SQLRETURN rc = SQLDriverConnectW(session->dbc.get(), nullptr, const_cast<SQLWCHAR*>(connection.data()),
-                                           static_cast<SQLSMALLINT>(connection.size()), nullptr, 0, nullptr,
-                                           SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnectW(
+        session->dbc.get(), nullptr, const_cast<SQLWCHAR*>(connection.data()),
+        static_cast<SQLSMALLINT>(connection.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     check(rc, SQL_HANDLE_DBC, session->dbc.get(), describe(target));
     session->connected = true;
     return std::make_unique<OdbcConnection>(std::move(session), target.query_timeout_seconds);

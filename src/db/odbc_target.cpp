@@ -48,8 +48,10 @@ enum SqlType : int {
 constexpr std::uint64_t max_fixed_binary = 8000;
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -67,7 +69,8 @@ bool names_this_machine(std::string_view host) {
 std::string checked_port(std::string_view text) {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value == 0 || value > 65535)
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value == 0 ||
+        value > 65535)
         throw Error("invalid port \"" + std::string(text) + "\" in the Server setting");
     return std::to_string(value);
 }
@@ -98,7 +101,8 @@ Target target_from(const settings::ConnectionParams& params) {
 
 ServerAddress resolve_server(std::string_view server, std::string_view default_port) {
     server = trim(server);
-    if (server.size() >= 4 && equals_ignoring_case(server.substr(0, 4), "tcp:")) server = trim(server.substr(4));
+    if (server.size() >= 4 && equals_ignoring_case(server.substr(0, 4), "tcp:"))
+        server = trim(server.substr(4));
 
     ServerAddress address;
     if (const auto comma = server.rfind(','); comma != std::string_view::npos) {
@@ -117,11 +121,21 @@ ServerAddress resolve_server(std::string_view server, std::string_view default_p
 }
 
 std::string attribute_value(std::string_view value) {
-    if (value.find('}') == std::string_view::npos) return "{" + std::string(value) + "}";
+    std::string out;
+    if (value.find('}') == std::string_view::npos) {
+        out.reserve(value.size() + 2);
+        out += '{';
+        out += value;
+        out += '}';
+        return out;
+    }
     const bool bare_is_verbatim = value.find(';') == std::string_view::npos && !value.starts_with('{') &&
                                   trim(value).size() == value.size();
-    if (!bare_is_verbatim) throw Error("cannot be passed to the ODBC driver: it holds \"}\" together with \";\", a leading \"{\" or blanks at its ends");
-    return std::string(value);
+    if (!bare_is_verbatim)
+        throw Error("cannot be passed to the ODBC driver: it holds \"}\" together with \";\", a leading "
+                    "\"{\" or blanks at its ends");
+    out = value;
+    return out;
 }
 
 std::string connection_string(const Target& target) {
@@ -131,7 +145,11 @@ std::string connection_string(const Target& target) {
 
     const auto attribute = [](std::string_view name, std::string_view setting, std::string_view value) {
         try {
-            return ";" + std::string(name) + "=" + attribute_value(value);
+            std::string text(1, ';');
+            text += name;
+            text += '=';
+            text += attribute_value(value);
+            return text;
         } catch (const Error& e) {
             throw Error("the setting " + std::string(setting) + " " + e.what());
         }

@@ -1,0 +1,522 @@
+// The scripted TDS server; see tds_server.h.
+//
+// One io_context on one thread runs the acceptor and every session as a coroutine, so sessions never run
+// at the same time and the script and the records only need a lock against the test's own thread.
+// Messages are read whole (packets up to the end-of-message bit) and answered whole, split into packets
+// of the size the client asked for in its login.
+#include "tds/tds_server.h"
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tds {
+namespace {
+
+namespace asio = boost::asio;
+using asio::awaitable;
+using asio::use_awaitable;
+using asio::ip::tcp;
+
+// Packet types.
+constexpr std::uint8_t kSqlBatch = 0x01;
+constexpr std::uint8_t kRpc = 0x03;
+constexpr std::uint8_t kReply = 0x04;
+constexpr std::uint8_t kAttention = 0x06;
+constexpr std::uint8_t kLogin7 = 0x10;
+constexpr std::uint8_t kPrelogin = 0x12;
+constexpr std::uint8_t kEndOfMessage = 0x01;
+
+// Tokens.
+constexpr std::uint8_t kColMetadata = 0x81;
+constexpr std::uint8_t kError = 0xAA;
+constexpr std::uint8_t kInfo = 0xAB;
+constexpr std::uint8_t kLoginAck = 0xAD;
+constexpr std::uint8_t kEnvChange = 0xE3;
+constexpr std::uint8_t kReturnStatus = 0x79;
+constexpr std::uint8_t kDone = 0xFD;
+constexpr std::uint8_t kDoneProc = 0xFE;
+constexpr std::uint8_t kDoneInProc = 0xFF;
+
+// DONE status bits.
+constexpr std::uint16_t kDoneMore = 0x0001;
+constexpr std::uint16_t kDoneError = 0x0002;
+constexpr std::uint16_t kDoneCount = 0x0010;
+constexpr std::uint16_t kDoneAttention = 0x0020;
+
+constexpr std::uint32_t kTds74 = 0x74000004;
+constexpr std::string_view kServerName = "ZORVELTDS";
+constexpr std::string_view kCollation{"\x09\x04\xD0\x00\x34", 5};
+
+struct Message {
+    std::uint8_t type = 0;
+    bool ends = true;
+    std::string payload;
+};
+
+std::string rpc_name(std::uint16_t id) {
+    static constexpr std::array<std::string_view, 16> names = {"",
+                                                               "sp_cursor",
+                                                               "sp_cursoropen",
+                                                               "sp_cursorprepare",
+                                                               "sp_cursorexecute",
+                                                               "sp_cursorprepexec",
+                                                               "sp_cursorunprepare",
+                                                               "sp_cursorfetch",
+                                                               "sp_cursoroption",
+                                                               "sp_cursorclose",
+                                                               "sp_executesql",
+                                                               "sp_prepare",
+                                                               "sp_execute",
+                                                               "sp_prepexec",
+                                                               "sp_prepexecrpc",
+                                                               "sp_unprepare"};
+    return id < names.size() ? std::string(names[id]) : "proc#" + std::to_string(id);
+}
+
+void done(Bytes& out, std::uint8_t token, std::uint16_t status, std::uint64_t count,
+          std::uint16_t command = 0) {
+    out.u8(token).u16(status).u16(command).u64(count);
+}
+
+void message_token(Bytes& out, std::uint8_t token, int number, int state, int severity,
+                   std::string_view text) {
+    Bytes body;
+    body.u32(static_cast<std::uint32_t>(number))
+        .u8(static_cast<std::uint8_t>(state))
+        .u8(static_cast<std::uint8_t>(severity));
+    body.us_varchar(text).b_varchar(kServerName).b_varchar("").u32(1);
+    out.u8(token).u16(static_cast<std::uint16_t>(body.size())).raw(body.str());
+}
+
+void env_change(Bytes& out, std::uint8_t type, std::string_view new_value, std::string_view old_value) {
+    Bytes body;
+    body.u8(type).b_varchar(new_value).b_varchar(old_value);
+    out.u8(kEnvChange).u16(static_cast<std::uint16_t>(body.size())).raw(body.str());
+}
+
+std::string prelogin_reply() {
+    // VERSION 16.0.1000.0, ENCRYPTION not supported, INSTOPT (instance matched), THREADID (empty), MARS off.
+    struct Option {
+        std::uint8_t token;
+        std::string data;
+    };
+    const std::array<Option, 5> options = {{{0x00, std::string("\x10\x00\x03\xE8\x00\x00", 6)},
+                                            {0x01, std::string("\x02", 1)},
+                                            {0x02, std::string("\x00", 1)},
+                                            {0x03, std::string()},
+                                            {0x04, std::string("\x00", 1)}}};
+    Bytes header, data;
+    const std::size_t start = options.size() * 5 + 1;
+    for (const auto& option : options) {
+        header.u8(option.token).u16be(static_cast<std::uint16_t>(start + data.size()));
+        header.u16be(static_cast<std::uint16_t>(option.data.size()));
+        data.raw(option.data);
+    }
+    header.u8(0xFF);
+    return header.str() + data.str();
+}
+
+std::string prelogin_summary(std::string_view payload) {
+    static constexpr std::array<std::string_view, 9> names = {
+        "VERSION", "ENCRYPTION", "INSTOPT", "THREADID", "MARS", "TRACEID", "FEDAUTHREQUIRED", "NONCEOPT", ""};
+    std::string line = "PRELOGIN";
+    Reader in(payload);
+    // Option headers are five bytes each up to the terminator; the payload's size bounds them.
+    while (!in.done()) {
+        const std::uint8_t token = in.u8();
+        if (token == 0xFF) break;
+        const std::uint16_t offset = in.u16be(), length = in.u16be();
+        line += ' ';
+        line += token < names.size() - 1 ? std::string(names[token]) : "option#" + std::to_string(token);
+        if (token == 0x01 && length == 1 && offset < payload.size())
+            line += "=" + std::to_string(static_cast<unsigned char>(payload[offset]));
+    }
+    return line;
+}
+
+Login parse_login(std::string_view payload) {
+    Reader in(payload);
+    Login login;
+    in.u32(); // length
+    login.tds_version = in.u32();
+    login.packet_size = in.u32();
+    const auto field = [&](std::size_t at, bool scrambled = false) {
+        in.seek(at);
+        const std::uint16_t offset = in.u16(), chars = in.u16();
+        Reader text(payload);
+        text.seek(offset);
+        std::string bytes(text.take(std::size_t{chars} * 2));
+        if (scrambled) {
+            // Each byte went out with its nibbles swapped and then XOR 0xA5.
+            for (auto& c : bytes) {
+                const auto b = static_cast<unsigned char>(static_cast<unsigned char>(c) ^ 0xA5);
+                c = static_cast<char>(((b << 4) | (b >> 4)) & 0xFF);
+            }
+        }
+        return Reader::utf8_of_ucs2(bytes);
+    };
+    login.host = field(36);
+    login.user = field(40);
+    login.password = field(44, true);
+    login.app = field(48);
+    login.server = field(52);
+    login.library = field(60);
+    login.language = field(64);
+    login.database = field(68);
+    return login;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+Reader skip_all_headers(std::string_view payload) {
+    Reader in(payload);
+    const std::uint32_t total = in.u32();
+    if (total < 4 || total > payload.size()) throw ProtocolError("bad ALL_HEADERS");
+    in.seek(total);
+    return in;
+}
+
+Request parse_rpc(std::string_view payload) {
+    Reader in = skip_all_headers(payload);
+    Request request;
+    const std::uint16_t name_length = in.u16();
+    request.kind = name_length == 0xFFFF ? rpc_name(in.u16()) : in.ucs2(name_length);
+    in.u16(); // option flags
+    std::vector<Param> params;
+    // Each parameter consumes bytes of the message, so the loop ends with it.
+    while (!in.done()) {
+        const std::uint8_t next = static_cast<std::uint8_t>(in.data()[in.position()]);
+        if (next == 0xFF || next == 0xFE || next == 0x80)
+            throw ProtocolError("batched RPC calls not supported");
+        Param p;
+        p.name = in.b_varchar();
+        in.u8(); // status flags
+        auto decoded = read_param_value(in);
+        p.type = std::move(decoded.type);
+        p.value = std::move(decoded.value);
+        params.push_back(std::move(p));
+    }
+    if (request.kind == "sp_executesql" && !params.empty()) {
+        request.text = params[0].value.value_or("");
+        if (params.size() > 1) request.declarations = params[1].value.value_or("");
+        request.params.assign(params.begin() +
+                                  std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(params.size())),
+                              params.end());
+    } else {
+        request.params = std::move(params);
+    }
+    return request;
+}
+
+} // namespace
+
+class Server::Impl {
+public:
+    Impl(Account account, Mode mode)
+        : account_(std::move(account)), mode_(mode),
+          acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+        asio::co_spawn(io_, accept_loop(), asio::detached);
+        thread_ = std::thread([this] { io_.run(); });
+    }
+
+    ~Impl() {
+        io_.stop();
+        thread_.join();
+    }
+
+    unsigned short port() const { return acceptor_.local_endpoint().port(); }
+
+    void answer(std::string pattern, Answer answer) {
+        const std::lock_guard lock(mutex_);
+        rules_.emplace_back(std::move(pattern), std::move(answer));
+    }
+
+    std::vector<Request> requests() const {
+        const std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    std::vector<Login> logins() const {
+        const std::lock_guard lock(mutex_);
+        return logins_;
+    }
+    std::vector<std::string> messages() const {
+        const std::lock_guard lock(mutex_);
+        return messages_;
+    }
+    int connections() const { return accepted_; }
+    int closed_connections() const { return closed_; }
+
+private:
+    struct Session {
+        tcp::socket socket;
+        std::uint32_t packet_size = 4096;
+        std::uint8_t packet_id = 1;
+    };
+
+    // Counts the end of a session, however it ends (also when the server stops under it).
+    struct ClosedOnExit {
+        std::atomic<int>& closed;
+        ~ClosedOnExit() { ++closed; }
+    };
+
+    void note(std::string line) {
+        const std::lock_guard lock(mutex_);
+        messages_.push_back(std::move(line));
+    }
+
+    awaitable<void> accept_loop() {
+        for (;;) {
+            tcp::socket socket = co_await acceptor_.async_accept(use_awaitable);
+            ++accepted_;
+            asio::co_spawn(io_, run_session(Session{std::move(socket)}), asio::detached);
+        }
+    }
+
+    awaitable<void> run_session(Session s) {
+        const ClosedOnExit counter{closed_};
+        try {
+            co_await serve(s);
+        } catch (const boost::system::system_error&) {
+            // the client went away
+        } catch (const std::exception& e) {
+            note(std::string("PROTOCOL ERROR ") + e.what());
+        }
+    }
+
+    static awaitable<Message> read_message(Session& s) {
+        Message m;
+        // A message is at most a few megabytes in these tests; the bound only stops a runaway client.
+        for (int packet = 0; packet < 100000; ++packet) {
+            std::array<unsigned char, 8> header{};
+            co_await asio::async_read(s.socket, asio::buffer(header), use_awaitable);
+            const std::size_t length = (std::size_t{header[2]} << 8) | header[3];
+            if (length < header.size()) throw ProtocolError("packet shorter than its header");
+            std::string body(length - header.size(), '\0');
+            co_await asio::async_read(s.socket, asio::buffer(body), use_awaitable);
+            m.type = header[0];
+            m.payload += body;
+            if (header[1] & kEndOfMessage) co_return m;
+        }
+        throw ProtocolError("message too long");
+    }
+
+    static awaitable<void> write_message(Session& s, std::string_view payload, bool ends = true) {
+        const std::size_t room = s.packet_size - 8;
+        std::size_t pos = 0;
+        do {
+            const auto chunk = payload.substr(pos, room);
+            pos += chunk.size();
+            const bool last = pos >= payload.size();
+            Bytes packet;
+            packet.u8(kReply)
+                .u8(last && ends ? kEndOfMessage : 0)
+                .u16be(static_cast<std::uint16_t>(chunk.size() + 8));
+            packet.u16be(0x0034).u8(s.packet_id++).u8(0).raw(chunk);
+            co_await asio::async_write(s.socket, asio::buffer(packet.str()), use_awaitable);
+        } while (pos < payload.size());
+    }
+
+    awaitable<void> serve(Session& s) {
+        const Message prelogin = co_await read_message(s);
+        note(prelogin.type == kPrelogin ? prelogin_summary(prelogin.payload)
+                                        : "UNEXPECTED " + std::to_string(prelogin.type));
+        if (mode_ == Mode::Silent) {
+            // Takes whatever comes and never answers, until the client gives up.
+            for (;;)
+                co_await read_message(s);
+        }
+        if (prelogin.type != kPrelogin) co_return;
+        co_await write_message(s, prelogin_reply());
+
+        const Message login_message = co_await read_message(s);
+        if (login_message.type != kLogin7) throw ProtocolError("expected LOGIN7");
+        Login login = parse_login(login_message.payload);
+        note("LOGIN7");
+        {
+            const std::lock_guard lock(mutex_);
+            logins_.push_back(login);
+        }
+        s.packet_size = std::clamp<std::uint32_t>(login.packet_size, 512, 32767);
+        if (const auto refusal = check(login)) {
+            co_await write_message(s, *refusal);
+            co_return; // the server closes the connection after a failed login
+        }
+        co_await write_message(s, login_reply(login));
+
+        for (;;) {
+            const Message m = co_await read_message(s);
+            if (m.type == kAttention) {
+                note("ATTENTION");
+                Bytes reply;
+                done(reply, kDone, kDoneAttention, 0);
+                co_await write_message(s, reply.str());
+                continue;
+            }
+            Request request;
+            if (m.type == kSqlBatch) {
+                Reader in = skip_all_headers(m.payload);
+                request.kind = "batch";
+                request.text = Reader::utf8_of_ucs2(in.take(m.payload.size() - in.position()));
+                note("SQL_BATCH");
+            } else if (m.type == kRpc) {
+                request = parse_rpc(m.payload);
+                note("RPC " + request.kind);
+            } else {
+                throw ProtocolError("message type " + std::to_string(m.type) + " not understood");
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                requests_.push_back(request);
+            }
+            const bool in_proc = request.kind != "batch";
+            const Answer answer = find(request);
+            if (const auto* drop = std::get_if<Drop>(&answer)) {
+                Bytes reply;
+                write_colmetadata(reply, drop->partial.columns);
+                for (const auto& row : drop->partial.rows)
+                    write_row(reply, drop->partial.columns, row, drop->partial.null_bitmap);
+                co_await write_message(s, reply.str(), false);
+                s.socket.shutdown(tcp::socket::shutdown_both);
+                s.socket.close();
+                co_return;
+            }
+            co_await write_message(s, reply_to(answer, in_proc));
+        }
+    }
+
+    // The refusal to send for a login, or nothing when it is accepted.
+    std::optional<std::string> check(const Login& login) const {
+        Bytes out;
+        const std::string failed = "Login failed for user '" + login.user + "'.";
+        if (mode_ == Mode::RefuseLogin || login.user != account_.user ||
+            login.password != account_.password) {
+            message_token(out, kError, 18456, 1, 14, failed);
+        } else if (!login.database.empty() && !equals_ignoring_case(login.database, account_.database)) {
+            message_token(out, kError, 4060, 1, 11,
+                          "Cannot open database \"" + login.database +
+                              "\" requested by the login. The login failed.");
+            message_token(out, kError, 18456, 1, 14, failed);
+        } else {
+            return std::nullopt;
+        }
+        done(out, kDone, kDoneError, 0);
+        return out.str();
+    }
+
+    std::string login_reply(const Login& login) const {
+        const std::string database = login.database.empty() ? account_.database : login.database;
+        Bytes out;
+        env_change(out, 1, database, "master");
+        message_token(out, kInfo, 5701, 2, 0, "Changed database context to '" + database + "'.");
+        {
+            Bytes body;
+            body.u8(7).u8(static_cast<std::uint8_t>(kCollation.size())).raw(kCollation).u8(0);
+            out.u8(kEnvChange).u16(static_cast<std::uint16_t>(body.size())).raw(body.str());
+        }
+        env_change(out, 2, "us_english", "");
+        message_token(out, kInfo, 5703, 1, 0, "Changed language setting to us_english.");
+        {
+            Bytes body;
+            body.u8(1).u8(0x74).u8(0x00).u8(0x00).u8(0x04); // interface T-SQL, TDS 7.4 (big-endian here)
+            body.b_varchar("Microsoft SQL Server").u8(16).u8(0).u8(0x03).u8(0xE8);
+            out.u8(kLoginAck).u16(static_cast<std::uint16_t>(body.size())).raw(body.str());
+        }
+        const auto size = std::to_string(std::clamp<std::uint32_t>(login.packet_size, 512, 32767));
+        env_change(out, 4, size, size);
+        done(out, kDone, 0, 0);
+        return out.str();
+    }
+
+    Answer find(const Request& request) const {
+        const std::lock_guard lock(mutex_);
+        for (const auto& [pattern, answer] : rules_)
+            if (request.text.find(pattern) != std::string::npos) return answer;
+        return Failure{50000, "TDS test server: no scripted answer for: " + request.text};
+    }
+
+    static std::string reply_to(const Answer& answer, bool in_proc) {
+        Bytes out;
+        const auto finish = [&](std::uint16_t status, std::uint64_t count, std::uint16_t command) {
+            if (!in_proc) {
+                done(out, kDone, status, count, command);
+                return;
+            }
+            done(out, kDoneInProc, static_cast<std::uint16_t>(status | kDoneMore), count, command);
+            if (!(status & kDoneError)) out.u8(kReturnStatus).u32(0);
+            done(out, kDoneProc, static_cast<std::uint16_t>(status & kDoneError), 0, 0xE0);
+        };
+        if (const auto* rows = std::get_if<Rows>(&answer)) {
+            write_colmetadata(out, rows->columns);
+            for (const auto& row : rows->rows) {
+                const bool has_null = std::ranges::any_of(row, [](const Cell& c) { return !c; });
+                write_row(out, rows->columns, row, rows->null_bitmap && has_null);
+            }
+            finish(kDoneCount, rows->rows.size(), 0xC1);
+        } else if (const auto* count = std::get_if<Count>(&answer)) {
+            finish(kDoneCount, static_cast<std::uint64_t>(count->rows), 0xC4);
+        } else if (const auto* failure = std::get_if<Failure>(&answer)) {
+            message_token(out, kError, failure->number, failure->state, failure->severity, failure->message);
+            message_token(out, kInfo, 3621, 0, 0, "The statement has been terminated.");
+            finish(kDoneError, 0, 0);
+        }
+        return out.str();
+    }
+
+    // Declared before the io_context: sessions destroyed with it still count themselves here.
+    std::atomic<int> accepted_{0};
+    std::atomic<int> closed_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, Answer>> rules_;
+    std::vector<Request> requests_;
+    std::vector<Login> logins_;
+    std::vector<std::string> messages_;
+    const Account account_;
+    const Mode mode_;
+
+    asio::io_context io_;
+    tcp::acceptor acceptor_;
+    std::thread thread_;
+};
+
+Server::Server(Account account, Mode mode) : impl_(std::make_unique<Impl>(std::move(account), mode)) {}
+Server::~Server() = default;
+unsigned short Server::port() const {
+    return impl_->port();
+}
+void Server::answer(std::string pattern, Answer answer) {
+    impl_->answer(std::move(pattern), std::move(answer));
+}
+std::vector<Request> Server::requests() const {
+    return impl_->requests();
+}
+std::vector<Login> Server::logins() const {
+    return impl_->logins();
+}
+std::vector<std::string> Server::messages() const {
+    return impl_->messages();
+}
+int Server::connections() const {
+    return impl_->connections();
+}
+int Server::closed_connections() const {
+    return impl_->closed_connections();
+}
+
+} // namespace tds

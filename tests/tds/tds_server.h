@@ -1,0 +1,105 @@
+// A scripted TDS server for the tests of the SQL Server backend: it lets the real FreeTDS ODBC driver log
+// in and run statements on a loopback port, with no SQL Server anywhere.
+//
+// It speaks what the driver sends, as captured from the driver itself: PRELOGIN (answered without
+// encryption), LOGIN7 (user, password and database checked against one account), SQL batches, RPC calls
+// of sp_executesql, and ATTENTION (a cancel). It is not a SQL engine: a script maps statement patterns to
+// answers (a result set, a row count, an error, or a connection dropped in the middle of a result), and
+// every login and statement it receives is recorded, with its parameters, for the test to inspect.
+//
+// Modes for the failures of a server: refusing every login (error 18456), or accepting the TCP
+// connection and never answering.
+#pragma once
+
+#include "tds/tds_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tds {
+
+// A result set: COLMETADATA, the rows, and DONE with their count.
+struct Rows {
+    std::vector<Column> columns;
+    std::vector<Row> rows;
+    bool null_bitmap = true; // rows holding a NULL go as NBCROW; false sends every row as ROW
+};
+
+// DONE with a row count, as a DELETE answers.
+struct Count {
+    std::int64_t rows = 0;
+};
+
+// An ERROR token (followed by "The statement has been terminated.", as the server sends).
+struct Failure {
+    int number = 50000;
+    std::string message;
+    int state = 1;
+    int severity = 16;
+};
+
+// The metadata and the rows of `partial`, then the connection closes without the end of the result.
+struct Drop {
+    Rows partial;
+};
+
+using Answer = std::variant<Rows, Count, Failure, Drop>;
+
+struct Param {
+    std::string name; // "@P1"
+    std::string type; // "nvarchar(4000)", "int"
+    Cell value;       // UTF-8 text, decimal digits; nullopt for NULL
+};
+
+struct Request {
+    std::string kind;         // "batch", or the procedure an RPC calls ("sp_executesql")
+    std::string text;         // the statement
+    std::string declarations; // sp_executesql's parameter list: "@P1 nvarchar(4000),@P2 int"
+    std::vector<Param> params;
+};
+
+struct Login {
+    std::uint32_t tds_version = 0; // 0x74000004 for TDS 7.4
+    std::uint32_t packet_size = 0;
+    std::string host, user, password, app, server, library, language, database;
+};
+
+enum class Mode { Normal, RefuseLogin, Silent };
+
+struct Account {
+    std::string user;
+    std::string password;
+    std::string database;
+};
+
+class Server {
+public:
+    explicit Server(Account account, Mode mode = Mode::Normal);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    unsigned short port() const;
+
+    // The first rule whose pattern occurs in a statement's text answers it. A statement that no rule
+    // matches fails with error 50000 naming it, so a test sees what it forgot to script.
+    void answer(std::string pattern, Answer answer);
+
+    std::vector<Request> requests() const;
+    std::vector<Login> logins() const;
+    // What arrived, one line per message: "PRELOGIN VERSION ENCRYPTION ...", "LOGIN7", "RPC sp_executesql",
+    // "SQL_BATCH", "ATTENTION".
+    std::vector<std::string> messages() const;
+    // Connections accepted so far, and how many of them have ended.
+    int connections() const;
+    int closed_connections() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tds
