@@ -4,7 +4,7 @@
 # The result is the same on every run.
 #
 # schema.sql and then every seed/*.sql, in name order, run in one sqlite3 session and one
-# transaction: foreign keys stay on throughout, and the build takes about a second. Seed files share
+# transaction: foreign keys stay on throughout, and the build takes a few seconds. Seed files share
 # nothing but the tables (each drops its own temporary tables). The file is built beside the target and moved into place
 # only when it is complete and passes check-demo-db.sh (storage conventions and foreign keys).
 set -euo pipefail
