@@ -246,7 +246,13 @@ public:
         }
         state_ = State::Done;
         const SQLRETURN rc = SQLFetch(handle());
-        if (rc == SQL_NO_DATA) return false;
+        if (rc == SQL_NO_DATA) {
+            // Done with the result: closing it now leaves the connection free for the next statement even
+            // while this object lives on (FreeTDS refuses a statement while another one has results
+            // pending). The metadata stays.
+            SQLFreeStmt(handle(), SQL_CLOSE);
+            return false;
+        }
         check(rc, SQL_HANDLE_STMT, handle());
         read_row();
         state_ = State::Row;
