@@ -20,8 +20,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -316,12 +319,7 @@ public:
                 report(SERVICE_RUNNING);
                 break;
             default: // stop, or the system shutting down: close the listener before the process ends
-                report(SERVICE_STOP_PENDING);
-                try {
-                    module_.ServiceStop();
-                } catch (...) {
-                    report_error_event(failed_on(L"stop", current_failure()));
-                }
+                stop();
                 report(SERVICE_STOPPED);
                 return;
             }
@@ -349,6 +347,21 @@ private:
         default:
             return ERROR_CALL_NOT_IMPLEMENTED;
         }
+    }
+
+    // ServiceStop waits for the requests in processing, which may wait on a database for longer than the
+    // wait hint; a new check point every second tells the service manager the stop is still moving.
+    void stop() {
+        report(SERVICE_STOP_PENDING);
+        auto stopped = std::async(std::launch::async, [this] {
+            try {
+                module_.ServiceStop();
+            } catch (...) {
+                report_error_event(failed_on(L"stop", current_failure()));
+            }
+        });
+        while (stopped.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+            report(SERVICE_STOP_PENDING);
     }
 
     DWORD next_control() {
@@ -381,7 +394,7 @@ private:
     ZorvelService& module_;
     SERVICE_STATUS_HANDLE handle_ = nullptr;
     DWORD check_point_ = 0;
-    bool failed_ = false;
+    std::atomic<bool> failed_ = false; // read by the main thread once the dispatcher has returned
     std::mutex mutex_;
     std::condition_variable control_arrived_;
     std::deque<DWORD> controls_;
