@@ -125,9 +125,12 @@ TEST_F(SettingsConnection, ConnectFailsWithTheSetupText) {
     EXPECT_TRUE(connect_error(ini).starts_with("Erro ao configurar o banco: "));
 }
 
-TEST_F(SettingsConnection, ConnectToSqlServerIsNotAvailableYet) {
-    write_file(ini, "[DEFAULT]\nServer=db1\nPasswordSQL=Hunter2\n");
-    EXPECT_EQ(connect_error(ini), "SQL Server backend not available in this build");
+TEST_F(SettingsConnection, UnreachableSqlServerFailsWithoutShowingThePassword) {
+    // Nothing listens on loopback port 1433 here: the driver's refusal comes back, never the password.
+    write_file(ini, "[DEFAULT]\nServer=127.0.0.1\nUserSQL=zorvel\nPasswordSQL=Hunter2\n");
+    const auto message = connect_error(ini);
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message.find("Hunter2"), std::string::npos) << message;
 }
 
 TEST_F(SettingsConnection, ForeignKeysRefuseADeleteWithTheDatabasesMessage) {
