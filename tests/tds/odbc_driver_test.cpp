@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -99,6 +100,22 @@ TEST(OdbcDriver, LoginTimeoutBoundsASilentServer) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(900));
     EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+}
+
+TEST(OdbcDriver, QueryTimeoutCancelsAStatementTheServerSitsOn) {
+    tds::Server server({kDbUser, kDbPassword, kDatabase});
+    auto target = target_for(server);
+    target.query_timeout_seconds = 1;
+    const auto connection = db::odbc::open(target);
+    server.answer("WAITFOR", tds::Stall{});
+    server.answer("SELECT", tds::Rows{{{"n", tds::int_()}}, {{"1"}}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(connection->prepare("WAITFOR DELAY '01:00:00'")->step(), db::Error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    // The driver cancelled the statement, and the connection goes on working.
+    const auto messages = server.messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "ATTENTION"), messages.end());
+    EXPECT_TRUE(connection->prepare("SELECT 1")->step());
 }
 
 TEST(OdbcDriver, StatementsGoAsOneDirectExecution) {

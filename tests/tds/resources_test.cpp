@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace testing_tds;
@@ -168,6 +170,26 @@ TEST(TdsResources, KeyThatIsNoIntegerNeverReachesTheServer) {
     EXPECT_EQ(a.status, 400);
     EXPECT_EQ(a.body, "'abc' is not a valid integer value for Integer type");
     EXPECT_TRUE(db.requests().empty());
+}
+
+TEST(TdsResources, ConcurrentRequestsEachWorkOnTheirOwnConnection) {
+    ServiceWithTds db;
+    const auto categories = resources().front();
+    db.tds().answer("FROM [CategEQP]", categories.rows);
+    constexpr int kClients = 8, kRequests = 5;
+    std::vector<std::vector<Answer>> answers(kClients);
+    {
+        std::vector<std::jthread> clients;
+        for (int c = 0; c < kClients; ++c)
+            clients.emplace_back([&, c] {
+                for (int r = 0; r < kRequests; ++r)
+                    answers[static_cast<std::size_t>(c)].push_back(db.get("/categeqp"));
+            });
+    }
+    for (const auto& client : answers)
+        for (const auto& a : client)
+            EXPECT_EQ(a.body, categories.json);
+    EXPECT_EQ(db.tds().connections(), kClients * kRequests);
 }
 
 } // namespace

@@ -397,6 +397,7 @@ private:
                 s.socket.close();
                 co_return;
             }
+            if (std::holds_alternative<Stall>(answer)) continue;
             co_await write_message(s, reply_to(answer, in_proc));
         }
     }

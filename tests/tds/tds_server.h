@@ -46,7 +46,10 @@ struct Drop {
     Rows partial;
 };
 
-using Answer = std::variant<Rows, Count, Failure, Drop>;
+// No answer at all: the statement hangs until the client cancels it (ATTENTION), which is answered.
+struct Stall {};
+
+using Answer = std::variant<Rows, Count, Failure, Drop, Stall>;
 
 struct Param {
     std::string name; // "@P1"
