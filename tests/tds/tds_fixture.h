@@ -8,6 +8,8 @@
 #include "http/service_fixture.h"
 #include "tds/tds_server.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,13 @@ public:
     explicit ServiceWithTds(tds::Mode mode = tds::Mode::Normal)
         : tds_({kDbUser, kDbPassword, kDatabase}, mode), service_(sqlserver_settings(loopback(tds_.port()))) {
     }
+    // Whatever the test checked, the driver must never have sent what the server could not read.
+    ~ServiceWithTds() {
+        for (const auto& message : tds_.messages())
+            EXPECT_FALSE(message.starts_with("PROTOCOL ERROR")) << message;
+    }
+    ServiceWithTds(const ServiceWithTds&) = delete;
+    ServiceWithTds& operator=(const ServiceWithTds&) = delete;
 
     tds::Server& tds() { return tds_; }
     RunningService& service() { return service_; }
