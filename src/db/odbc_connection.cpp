@@ -6,8 +6,9 @@
 // diagnostic records.
 //
 // A statement is run with SQLExecDirectW when it is first stepped or executed: each statement of this
-// service runs once, and FreeTDS sends a direct execution with parameters as one sp_executesql call, where
-// a prepared one would add sp_prepexec and sp_unprepare round trips. Text is bound and read as UTF-16, the
+// service runs once, and FreeTDS sends a direct execution with parameters as one sp_executesql call (and
+// one without as a plain batch), where a prepared one goes as sp_prepexec and leaves a server-side handle
+// to be released with sp_unprepare. Text is bound and read as UTF-16, the
 // only encoding that means the same under unixODBC and on Windows.
 //
 // Each row is read whole when step() reaches it, column after column, because drivers allow SQLGetData
