@@ -58,7 +58,8 @@ public:
     // Runs a statement that yields no rows; returns the number of rows it changed.
     virtual std::int64_t execute() = 0;
 
-    // Metadata and cells of the current row, columns numbered from 0. Valid after the first step().
+    // Metadata and cells of the current row, columns numbered from 0. The metadata (count, names) is valid
+    // after the first step(), also when that step found no row; cells only while step() returned true.
     virtual int column_count() = 0;
     virtual const Column& column(int index) = 0;
     virtual bool is_null(int index) = 0;
