@@ -632,19 +632,49 @@ std::string describe(const Target& target) {
 
 } // namespace
 
-std::unique_ptr<Connection> open(const Target& target) {
+namespace {
+
+// The names of the drivers the driver manager knows.
+std::vector<std::string> installed_drivers(SQLHENV env) {
+    std::vector<std::string> names;
+    Wide name(256);
+    SQLWCHAR attributes[2];
+    SQLSMALLINT name_length = 0;
+    SQLSMALLINT attributes_length = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        const SQLRETURN rc = SQLDriversW(env, direction, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                         &name_length, attributes, 2, &attributes_length);
+        if (!SQL_SUCCEEDED(rc)) break;
+        names.push_back(from_wide(name.data(), std::min<std::size_t>(static_cast<std::size_t>(name_length),
+                                                                   name.size() - 1)));
+        direction = SQL_FETCH_NEXT;
+    }
+    return names;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> open(const Target& requested) {
+    auto session = std::make_shared<Session>();
+    session->env = EnvHandle::allocate(nullptr);
+    check(SQLSetEnvAttr(session->env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                        0),
+          SQL_HANDLE_ENV, session->env.get());
+
+    Target target = requested;
+    if (target.driver.empty()) {
+        target.driver = choose_driver(installed_drivers(session->env.get()));
+        if (target.driver.empty())
+            throw Error("no SQL Server ODBC driver is installed (install Microsoft's \"" +
+                        std::string(kWindowsDrivers[0]) + "\")");
+    }
     const std::filesystem::path driver(std::u8string(target.driver.begin(), target.driver.end()));
     std::error_code ignored;
     if (driver.is_absolute() && !std::filesystem::exists(driver, ignored))
         throw Error("the SQL Server ODBC driver is not installed: " + target.driver +
                     " is missing (Debian package tdsodbc)");
     const Wide connection = to_wide(connection_string(target));
-
-    auto session = std::make_shared<Session>();
-    session->env = EnvHandle::allocate(nullptr);
-    check(SQLSetEnvAttr(session->env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                        0),
-          SQL_HANDLE_ENV, session->env.get());
     session->dbc = DbcHandle::allocate(session->env.get());
     const auto timeout = static_cast<SQLULEN>(target.login_timeout_seconds);
     check(SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout),

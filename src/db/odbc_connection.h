@@ -38,8 +38,23 @@ inline constexpr int kLoginTimeoutSeconds = 3;
 // A statement that the server does not finish in this time is cancelled and fails.
 inline constexpr int kQueryTimeoutSeconds = 30;
 
-// The driver, named by its file so that nothing depends on odbcinst.ini.
+// The driver a connection uses unless told otherwise. On Linux the FreeTDS library, named by its file so
+// that nothing depends on odbcinst.ini; on Windows empty, meaning the best installed driver of
+// kWindowsDrivers, looked up when a connection opens.
 extern const std::string_view kDriver;
+
+// The SQL Server drivers of Windows machines, best first: Microsoft's current drivers, the older native
+// client, the "SQL Server" driver that every Windows has, and FreeTDS where someone installed it.
+inline constexpr std::string_view kWindowsDrivers[] = {
+    "ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 13 for SQL Server",
+    "SQL Server Native Client 11.0", "SQL Server", "FreeTDS"};
+
+// The first of kWindowsDrivers that `installed` names (without regard to case); empty when none.
+std::string choose_driver(const std::vector<std::string>& installed);
+
+// FreeTDS (by its name or its library's file) takes the port apart and its own protocol options;
+// Microsoft's drivers take "host,port" and know nothing of those options.
+bool is_freetds(std::string_view driver);
 
 struct Target {
     std::string driver{kDriver};
@@ -73,8 +88,9 @@ ServerAddress resolve_server(std::string_view server, std::string_view default_p
 //     value holding "};" would add attributes of its own.
 std::string attribute_value(std::string_view value);
 
-// DRIVER, SERVER, PORT, DATABASE, UID, PWD and the fixed protocol options. Throws db::Error for a value
-// that attribute_value refuses, naming the setting but not its value.
+// DRIVER, SERVER, PORT, DATABASE, UID, PWD and the fixed protocol options, in the form the target's
+// driver reads. Throws db::Error for a value that attribute_value refuses, naming the setting but not its
+// value.
 std::string connection_string(const Target& target);
 
 // One diagnostic record as the driver reports it.

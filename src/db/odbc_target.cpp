@@ -87,7 +87,28 @@ std::string_view without_prefixes(std::string_view text) {
 
 } // namespace
 
+#ifdef _WIN32
+const std::string_view kDriver = "";
+#else
 const std::string_view kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
+#endif
+
+std::string choose_driver(const std::vector<std::string>& installed) {
+    for (const auto preferred : kWindowsDrivers)
+        for (const auto& name : installed)
+            if (equals_ignoring_case(name, preferred)) return name;
+    return {};
+}
+
+bool is_freetds(std::string_view driver) {
+    const auto contains = [driver](std::string_view part) {
+        return std::ranges::search(driver, part, [](char x, char y) {
+                   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+                   return lower(x) == lower(y);
+               }).begin() != driver.end();
+    };
+    return contains("freetds") || contains("tdsodbc");
+}
 
 Target target_from(const settings::ConnectionParams& params) {
     Target target;
@@ -154,14 +175,22 @@ std::string connection_string(const Target& target) {
             throw Error("the setting " + std::string(setting) + " " + e.what());
         }
     };
+    const bool freetds = is_freetds(target.driver);
+    // Microsoft's drivers have no PORT attribute: the port goes with the host.
+    if (!freetds && !address.port.empty()) host += "," + address.port;
     std::string s = "DRIVER=" + attribute_value(target.driver);
     s += attribute("SERVER", "Server", host);
-    if (!address.port.empty()) s += ";PORT=" + address.port;
+    if (freetds && !address.port.empty()) s += ";PORT=" + address.port;
     if (!target.database.empty()) s += attribute("DATABASE", "DataBase", target.database);
     s += attribute("UID", "UserSQL", target.user);
     s += attribute("PWD", "PasswordSQL", target.password);
+    s += ";APP={WinZorvelAPI}";
     // UTF-8 only concerns narrow text; this backend reads and binds text as UTF-16.
-    s += ";APP={WinZorvelAPI};TDS_Version=7.4;ClientCharset=UTF-8";
+    if (freetds) s += ";TDS_Version=7.4;ClientCharset=UTF-8";
+    // Driver 18 insists on an encrypted, certificate-checked session by default, which ERP servers with the
+    // usual self-made certificate refuse; ask for what the older drivers do: encryption when the server
+    // requires it.
+    if (equals_ignoring_case(target.driver, kWindowsDrivers[0])) s += ";Encrypt=Optional";
     return s;
 }
 

@@ -134,3 +134,37 @@ TEST(OdbcTarget, DiagnosticMessage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OdbcTarget, WindowsDriverChoice) {
+    using db::odbc::choose_driver;
+    EXPECT_EQ(choose_driver({"SQL Server", "ODBC Driver 17 for SQL Server", "Microsoft Access Driver (*.mdb)"}),
+              "ODBC Driver 17 for SQL Server");
+    EXPECT_EQ(choose_driver({"sql server", "ODBC Driver 18 for SQL Server"}), "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(choose_driver({"Microsoft Excel Driver (*.xls)", "FreeTDS"}), "FreeTDS");
+    EXPECT_EQ(choose_driver({"Microsoft Excel Driver (*.xls)"}), "");
+    EXPECT_TRUE(db::odbc::is_freetds("/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"));
+    EXPECT_TRUE(db::odbc::is_freetds("FreeTDS"));
+    EXPECT_FALSE(db::odbc::is_freetds("ODBC Driver 17 for SQL Server"));
+}
+
+TEST(OdbcTarget, MicrosoftDriversTakeThePortWithTheHost) {
+    db::odbc::Target target;
+    target.driver = "ODBC Driver 18 for SQL Server";
+    target.server = "(local)";
+    target.default_port = "1433";
+    target.database = "VALDORIM";
+    target.user = "sa";
+    target.password = "pw";
+    EXPECT_EQ(db::odbc::connection_string(target),
+              "DRIVER={ODBC Driver 18 for SQL Server};SERVER={127.0.0.1,1433};DATABASE={VALDORIM};UID={sa};"
+              "PWD={pw};APP={WinZorvelAPI};Encrypt=Optional");
+    target.driver = "SQL Server";
+    target.server = "erp\\SQLEXPRESS";
+    EXPECT_EQ(db::odbc::connection_string(target),
+              "DRIVER={SQL Server};SERVER={erp\\SQLEXPRESS};DATABASE={VALDORIM};UID={sa};PWD={pw};"
+              "APP={WinZorvelAPI}");
+}
+
+} // namespace
