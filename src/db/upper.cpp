@@ -10,57 +10,14 @@
 #include <unicode/utf8.h>
 #endif
 
+#include "text/utf8.h"
+
 #include <cstdint>
 
 namespace db {
 
 #ifdef _WIN32
 namespace {
-
-// Decodes the well-formed UTF-8 sequence at s[i], advancing i past it; returns -1 (and leaves i) when the
-// bytes there are not one: a stray or missing continuation byte, an overlong form, a surrogate, or a
-// value above U+10FFFF.
-std::int32_t next_code_point(std::string_view s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    const std::uint8_t lead = byte(i);
-    std::size_t length;
-    std::int32_t c, min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, min = 0x10000;
-    } else {
-        return -1;
-    }
-    if (s.size() - i < length) return -1;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return -1;
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
-    i += length;
-    return c;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 // One code point through LCMapStringEx. A fixed locale, not the user's, so that a Turkish machine does
 // not turn "i" into "İ"; a mapping that would not give exactly one code point back keeps the original.
@@ -95,13 +52,12 @@ std::string upper_case(std::string_view utf8) {
             ++i;
             continue;
         }
-        const std::int32_t code_point = next_code_point(utf8, i);
-        if (code_point < 0) {
-            out.push_back(c); // not UTF-8: the byte stays as it was
-            ++i;
-            continue;
-        }
-        append_utf8(out, upper_code_point(static_cast<std::uint32_t>(code_point)));
+        const auto code_point = text::decode(utf8.substr(i));
+        if (code_point.valid)
+            text::append_utf8(out, upper_code_point(static_cast<std::uint32_t>(code_point.value)));
+        else
+            out.append(utf8.substr(i, code_point.length)); // not UTF-8: the bytes stay as they were
+        i += code_point.length;
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #include "http/pipeline.h"
 
 #include "http/texts.h"
+#include "text/utf8.h"
 
 #include <boost/beast/core/detail/base64.hpp>
 #include <boost/beast/core/string.hpp>
@@ -172,7 +173,7 @@ Step basic_auth_step(Credentials accepted) {
             response.send(401, texts::kInvalidAuthorizationType);
             return;
         }
-        const auto pieces = split_credentials(to_valid_utf8(decode_base64(trimmed.substr(scheme.size()))));
+        const auto pieces = split_credentials(text::to_valid_utf8(decode_base64(trimmed.substr(scheme.size()))));
         if (pieces.size() < 2) {
             response.send(500, list_index_message(pieces.size()));
             return;
@@ -209,7 +210,7 @@ namespace {
 void answer_error_page(const Request& request, Response& response, std::string_view message) {
     response.status = 500;
     response.json.reset();
-    response.body = error_page(to_valid_utf8(message), percent_decode_lenient(request.path()));
+    response.body = error_page(text::to_valid_utf8(message), percent_decode_lenient(request.path()));
     response.content_type = texts::kContentTypeText;
 }
 

@@ -1,6 +1,8 @@
 // Percent-decoding and the query dictionary; see query.h for the rules.
 #include "http/query.h"
 
+#include "text/utf8.h"
+
 namespace http {
 namespace {
 
@@ -9,35 +11,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return 1;
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0) lo = 0xA0;      // no overlong forms
-        else if (b0 == 0xED) hi = 0x9F; // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        else if (b0 == 0xF4) hi = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (s.size() < len) return 0;
-    const auto b1 = static_cast<unsigned char>(s[1]);
-    if (b1 < lo || b1 > hi) return 0;
-    for (std::size_t i = 2; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80 || b > 0xBF) return 0;
-    }
-    return len;
 }
 
 std::string decode(std::string_view text, bool strict) {
@@ -56,31 +29,15 @@ std::string decode(std::string_view text, bool strict) {
             out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
             i += 2;
         } else if (strict) {
-            throw DecodeError("Invalid percent-encoding in \"" + to_valid_utf8(text) + "\"");
+            throw DecodeError("Invalid percent-encoding in \"" + text::to_valid_utf8(text) + "\"");
         } else {
             out += c;
         }
     }
-    return to_valid_utf8(out);
+    return text::to_valid_utf8(out);
 }
 
 } // namespace
-
-std::string to_valid_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const std::size_t len = utf8_sequence_length(bytes);
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            bytes.remove_prefix(1);
-        } else {
-            out.append(bytes.substr(0, len));
-            bytes.remove_prefix(len);
-        }
-    }
-    return out;
-}
 
 std::string percent_decode(std::string_view text) { return decode(text, true); }
 

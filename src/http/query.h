@@ -29,7 +29,4 @@ std::string percent_decode_lenient(std::string_view text);
 
 QueryDict parse_query(std::string_view query_string);
 
-// Returns the text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string to_valid_utf8(std::string_view bytes);
-
 } // namespace http

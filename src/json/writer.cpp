@@ -4,6 +4,8 @@
 // characters that stand for themselves are copied in one append and only the rest is looked at closely.
 #include "json/writer.h"
 
+#include "text/utf8.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -32,55 +34,6 @@ void append_unit(std::string& out, unsigned unit) {
                          kHex[(unit >> 4) & 0xF],
                          kHex[unit & 0xF]};
     out.append(esc, sizeof esc);
-}
-
-bool is_continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Decodes one character starting at a byte >= 0x80. Returns the number of bytes consumed; on an
-// ill-formed sequence `cp` is U+FFFD and the consumed bytes are the longest prefix that could have begun a
-// well-formed one (at least one byte), so that the next character is not swallowed.
-std::size_t decode_utf8(const unsigned char* p, const unsigned char* end, char32_t& cp) {
-    constexpr char32_t kReplacement = 0xFFFD;
-    const unsigned char c = p[0];
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-        if (c == 0xE0)
-            lo = 0xA0; // overlong
-        else if (c == 0xED)
-            hi = 0x9F; // UTF-16 surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-        if (c == 0xF0)
-            lo = 0x90; // overlong
-        else if (c == 0xF4)
-            hi = 0x8F; // beyond U+10FFFF
-    } else {
-        cp = kReplacement;
-        return 1;
-    }
-    for (std::size_t i = 1; i < len; ++i) {
-        if (p + i == end) {
-            cp = kReplacement;
-            return i;
-        }
-        const unsigned char b = p[i];
-        const bool ok = i == 1 ? (b >= lo && b <= hi) : is_continuation(b);
-        if (!ok) {
-            cp = kReplacement;
-            return i;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return len;
 }
 
 void append_control(std::string& out, unsigned char c) {
@@ -130,8 +83,10 @@ void append_escaped(std::string& out, std::string_view utf8) {
             append_control(out, *p++);
             continue;
         }
-        char32_t cp;
-        p += decode_utf8(p, end, cp);
+        const auto decoded = text::decode(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+        p += decoded.length;
+        char32_t cp = decoded.value;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             append_unit(out, 0xD800 + (cp >> 10));
