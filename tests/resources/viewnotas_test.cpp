@@ -1,5 +1,6 @@
 // The invoice overview over HTTP: the join, the 28 columns with their computed ones, DISTINCT, the
 // ordering before the row bound, and its filters, the computed ones included.
+#include "resources/invoice_row.h"
 #include "resources/resource_fixture.h"
 
 #include <boost/json/parse.hpp>
@@ -50,14 +51,7 @@ TEST(InvoiceOverview, RowsHoldTheJoinedAndComputedColumnsInOrder) {
     ServiceWithDatabase db(kSchema);
     const auto a = db.get("/viewnotas001?NotaN%C2%BA=000123");
     EXPECT_EQ(a.status, 200);
-    EXPECT_EQ(a.body,
-              R"([{"idnota":1,"notan\u00BA":"000123","s\u00E9rie":1,"idpess":7,"marca":"ACME",)"
-              R"("raz\u00E3o":"Acme Ind\u00FAstria Ltda","tipopj":1,"estado":"SP","criounf":"2024-03-05T10:00:00.000Z",)"
-              R"("emiss\u00E3o":"2024-03-05T14:07:09.123Z","cancelada":false,"imprimiu":true,"liberatotais":true,)"
-              R"("idgrupo":3,"c\u00F3digo":"102","totalnf":1500.5,"totalremessa":0,"totalicms":270.09,"totalipi":10,)"
-              R"("nfeChave":"35240312345678000199550010000001231000001234","nfeStatus":100,"respnf":"maria",)"
-              R"("listalivronf":true,"nfeNumprotocolo":"135240000000001","codnatf":102,"cfop":"5.102",)"
-              R"("nfCancelou":null,"nfImprimiu":"Sim"}])");
+    EXPECT_EQ(a.body, testing_resources::kInvoice123Json);
 }
 
 TEST(InvoiceOverview, JoinDropsInvoicesWithoutPartyStateOrNatureAndDistinctRemovesDoubles) {

@@ -1,6 +1,7 @@
 // The invoice overview and the persons against SQL Server, through the real FreeTDS driver and the scripted
 // TDS server, over HTTP: the overview's distinct, ordered selection over its join as the server receives
 // it, and the persons' list that never names the two password columns.
+#include "resources/invoice_row.h"
 #include "tds/tds_fixture.h"
 
 #include <gtest/gtest.h>
@@ -100,15 +101,7 @@ TEST(TdsInvoiceOverview, DistinctTopOrderedSelectionOverTheJoin) {
     const auto a = db.get("/viewnotas001");
     EXPECT_EQ(a.status, 200);
     // The same row as the SQLite backend gives for the same invoice.
-    EXPECT_EQ(
-        a.body,
-        R"([{"idnota":1,"notan\u00BA":"000123","s\u00E9rie":1,"idpess":7,"marca":"ACME",)"
-        R"("raz\u00E3o":"Acme Ind\u00FAstria Ltda","tipopj":1,"estado":"SP","criounf":"2024-03-05T10:00:00.000Z",)"
-        R"("emiss\u00E3o":"2024-03-05T14:07:09.123Z","cancelada":false,"imprimiu":true,"liberatotais":true,)"
-        R"("idgrupo":3,"c\u00F3digo":"102","totalnf":1500.5,"totalremessa":0,"totalicms":270.09,"totalipi":10,)"
-        R"("nfeChave":"35240312345678000199550010000001231000001234","nfeStatus":100,"respnf":"maria",)"
-        R"("listalivronf":true,"nfeNumprotocolo":"135240000000001","codnatf":102,"cfop":"5.102",)"
-        R"("nfCancelou":null,"nfImprimiu":"Sim"}])");
+    EXPECT_EQ(a.body, testing_resources::kInvoice123Json);
     const auto requests = db.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, "batch");
