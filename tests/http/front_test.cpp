@@ -110,20 +110,14 @@ std::vector<FrontCase> front_cases() {
     };
 }
 
-class FrontAnswers : public testing::TestWithParam<FrontCase> {
+class FrontAnswers : public SharedServiceSuite<FrontCase, RunningService> {
 protected:
-    static void SetUpTestSuite() { service_ = new RunningService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
-    static RunningService* service_;
+    static void SetUpTestSuite() { shared_ = std::make_unique<RunningService>(); }
 };
-RunningService* FrontAnswers::service_ = nullptr;
 
 TEST_P(FrontAnswers, AnswerIsExact) {
     const auto& c = GetParam();
-    auto client = service_->client();
+    auto client = shared_->client();
     const auto a = client.send(c.request);
     EXPECT_EQ(a.status, c.status);
     EXPECT_EQ(a.body, c.body);

@@ -6,7 +6,10 @@
 #include "db/temp_files.h"
 #include "http/client.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace testing_http {
@@ -49,5 +52,14 @@ private:
 inline std::string auth_header(std::string_view user = kUser, std::string_view password = kPassword) {
     return "Authorization: " + basic(user, password) + "\r\n";
 }
+
+// A table of cases that share one running service (or database), built once by the suite's own
+// SetUpTestSuite into `shared_`.
+template <typename Param, typename Shared>
+class SharedServiceSuite : public testing::TestWithParam<Param> {
+protected:
+    static void TearDownTestSuite() { shared_.reset(); }
+    static inline std::unique_ptr<Shared> shared_;
+};
 
 } // namespace testing_http

@@ -44,19 +44,13 @@ struct FilterCase {
     std::vector<std::int64_t> expected;
 };
 
-class CategoryFilters : public testing::TestWithParam<FilterCase> {
+class CategoryFilters : public SharedServiceSuite<FilterCase, ServiceWithDatabase> {
 protected:
-    static void SetUpTestSuite() { db_ = new ServiceWithDatabase(kGroups); }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    static ServiceWithDatabase* db_;
+    static void SetUpTestSuite() { shared_ = std::make_unique<ServiceWithDatabase>(kGroups); }
 };
-ServiceWithDatabase* CategoryFilters::db_ = nullptr;
 
 TEST_P(CategoryFilters, ListsExactlyTheMatchingRows) {
-    EXPECT_EQ(ids(db_->get(std::string("/categeqp") + GetParam().query), "idcateqp"), GetParam().expected);
+    EXPECT_EQ(ids(shared_->get(std::string("/categeqp") + GetParam().query), "idcateqp"), GetParam().expected);
 }
 
 const std::vector<std::int64_t> kAll = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};

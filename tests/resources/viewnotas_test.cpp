@@ -66,19 +66,13 @@ struct ViewFilterCase {
     Numbers expected;
 };
 
-class InvoiceOverviewFilters : public testing::TestWithParam<ViewFilterCase> {
+class InvoiceOverviewFilters : public SharedServiceSuite<ViewFilterCase, ServiceWithDatabase> {
 protected:
-    static void SetUpTestSuite() { db_ = new ServiceWithDatabase(kSchema); }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    static ServiceWithDatabase* db_;
+    static void SetUpTestSuite() { shared_ = std::make_unique<ServiceWithDatabase>(kSchema); }
 };
-ServiceWithDatabase* InvoiceOverviewFilters::db_ = nullptr;
 
 TEST_P(InvoiceOverviewFilters, ListMatchingInvoices) {
-    EXPECT_EQ(numbers(db_->get(std::string("/viewnotas001?") + GetParam().query)), GetParam().expected);
+    EXPECT_EQ(numbers(shared_->get(std::string("/viewnotas001?") + GetParam().query)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
