@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the service needs, from Debian 12's packages.
+# With --windows also the Windows cross-build and Wine, which the full test run needs.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -9,6 +10,7 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
     libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 \
     unixodbc-dev tdsodbc \
     libgtest-dev libbenchmark-dev wrk curl ca-certificates >/dev/null
+[ "${1:-}" = "--windows" ] || exit 0
 # The Windows build (mingw-w64) and its tests under Wine (tests/wine/run.sh).
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     g++-mingw-w64-x86-64-posix wine wine64 python3 openssl >/dev/null

@@ -42,7 +42,7 @@ finish() {
 
 # ---- The executable and the test's client ---------------------------------------------------------
 for tool in x86_64-w64-mingw32-g++-posix wine wineserver curl python3 sqlite3; do
-    command -v "$tool" >/dev/null || { echo "FAIL setup: $tool missing (scripts/install-deps.sh)"; failed=1; finish; }
+    command -v "$tool" >/dev/null || { echo "FAIL setup: $tool missing (scripts/install-deps.sh --windows)"; failed=1; finish; }
 done
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
