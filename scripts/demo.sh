@@ -26,7 +26,9 @@ User "demo", password "$password" (generated now; kept in build/WinZorvelAPI.ini
 Try, from another terminal:
   curl -u demo:$password http://127.0.0.1:8082/ping
   curl -u demo:$password 'http://127.0.0.1:8082/bancos?NomeBanco=ITA*'
-  curl -u demo:$password 'http://127.0.0.1:8082/bairros?UF=SP'
+  curl -u demo:$password 'http://127.0.0.1:8082/bairros?UFE_SG=sp&BAI_NO=vila*'
+  curl -u demo:$password 'http://127.0.0.1:8082/viewnotas001?ESTADO=sp&CFOP=5.*'
+  curl -u demo:$password -X DELETE http://127.0.0.1:8082/categeqp/40
 
 Stop with Ctrl+C.
 TEXT
