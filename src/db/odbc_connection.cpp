@@ -606,8 +606,8 @@ public:
     Dialect dialect() const override { return Dialect::SqlServer; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override {
-        if (!session_) throw Error("connection is closed");
-        if (sql.empty()) throw Error("no SQL statement to prepare");
+        if (!session_) throw Error(kConnectionClosed);
+        if (sql.empty()) throw Error(kNoStatement);
         auto statement = StmtHandle::allocate(session_->dbc.get());
         const auto timeout = static_cast<SQLULEN>(query_timeout_seconds_);
         check(

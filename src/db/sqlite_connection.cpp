@@ -217,14 +217,14 @@ public:
     Dialect dialect() const override { return Dialect::SQLite; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override {
-        if (!db_) throw Error("connection is closed");
-        if (sql.empty()) throw Error("no SQL statement to prepare");
+        if (!db_) throw Error(kConnectionClosed);
+        if (sql.empty()) throw Error(kNoStatement);
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
         StatementHandle statement(raw);
         if (rc != SQLITE_OK) fail(db_.get());
-        if (!statement) throw Error("no SQL statement to prepare");
+        if (!statement) throw Error(kNoStatement);
         // One statement per call: what follows it may only be blanks or comments, which prepare to nothing.
         sqlite3_stmt* raw_next = nullptr;
         const auto rest = static_cast<int>(sql.data() + sql.size() - tail);
