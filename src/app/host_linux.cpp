@@ -80,7 +80,8 @@ void install_unit() {
     if (!out) {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
-        throw std::runtime_error("Cannot write " + file.string() + ": " + std::generic_category().message(errno));
+        throw std::runtime_error("Cannot write " + file.string() + ": " +
+                                 std::generic_category().message(errno));
     }
 }
 
@@ -93,12 +94,14 @@ void uninstall_unit() {
     }
 }
 
-int report(bool ok, bool silent, std::string_view success, std::string_view failure, const std::string& message) {
+int report(bool ok, bool silent, std::string_view success, std::string_view failure,
+           const std::string& message) {
     if (ok) {
         if (!silent) std::cout << success << std::endl;
         return 0;
     }
-    std::cerr << "Service \"" << texts::kDisplayName << "\"" << failure << "\"" << message << "\"" << std::endl;
+    std::cerr << "Service \"" << texts::kDisplayName << "\"" << failure << "\"" << message << "\""
+              << std::endl;
     return 1;
 }
 
@@ -109,8 +112,9 @@ int run_registration(const Switches& s) {
     } catch (const std::exception& e) {
         message = e.what();
     }
-    return s.install ? report(message.empty(), s.silent, texts::kInstalled, texts::kInstallFailed, message)
-                     : report(message.empty(), s.silent, texts::kUninstalled, texts::kUninstallFailed, message);
+    return s.install
+               ? report(message.empty(), s.silent, texts::kInstalled, texts::kInstallFailed, message)
+               : report(message.empty(), s.silent, texts::kUninstalled, texts::kUninstallFailed, message);
 }
 
 int serve() {

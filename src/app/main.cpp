@@ -2,7 +2,11 @@
 #include "app/host.h"
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return app::run_host(argc, argv); }
+int wmain(int argc, wchar_t** argv) {
+    return app::run_host(argc, argv);
+}
 #else
-int main(int argc, char** argv) { return app::run_host(argc, argv); }
+int main(int argc, char** argv) {
+    return app::run_host(argc, argv);
+}
 #endif

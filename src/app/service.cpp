@@ -14,13 +14,16 @@ ZorvelService::ZorvelService(std::filesystem::path settings_file, http::ServerOp
     front_.use(http::json_step(std::string(http::texts::kJsonCharset)));
     front_.use(http::cors_step());
     front_.use(http::basic_auth_step({credentials.user, credentials.password}));
-    for (const auto* resource : resources::catalog()) resources::Registry(front_.router(), *resource, settings_file_);
+    for (const auto* resource : resources::catalog())
+        resources::Registry(front_.router(), *resource, settings_file_);
     front_.router().add("GET", "ping", [](const http::Request&, http::Response& response) {
         response.send(http::texts::kPong);
     });
 }
 
-ZorvelService::~ZorvelService() { ServiceStop(); }
+ZorvelService::~ZorvelService() {
+    ServiceStop();
+}
 
 void ZorvelService::ServiceStart(const std::string& address, std::uint16_t port) {
     auto server = std::make_unique<http::Server>(front_, options_);
@@ -33,6 +36,8 @@ void ZorvelService::ServiceStop() {
     server_.reset();
 }
 
-std::uint16_t ZorvelService::port() const { return server_ ? server_->port() : 0; }
+std::uint16_t ZorvelService::port() const {
+    return server_ ? server_->port() : 0;
+}
 
 } // namespace app

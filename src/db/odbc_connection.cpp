@@ -646,8 +646,8 @@ std::vector<std::string> installed_drivers(SQLHENV env) {
         const SQLRETURN rc = SQLDriversW(env, direction, name.data(), static_cast<SQLSMALLINT>(name.size()),
                                          &name_length, attributes, 2, &attributes_length);
         if (!SQL_SUCCEEDED(rc)) break;
-        names.push_back(from_wide(name.data(), std::min<std::size_t>(static_cast<std::size_t>(name_length),
-                                                                   name.size() - 1)));
+        names.push_back(from_wide(
+            name.data(), std::min<std::size_t>(static_cast<std::size_t>(name_length), name.size() - 1)));
         direction = SQL_FETCH_NEXT;
     }
     return names;

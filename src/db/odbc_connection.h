@@ -45,9 +45,12 @@ extern const std::string_view kDriver;
 
 // The SQL Server drivers of Windows machines, best first: Microsoft's current drivers, the older native
 // client, the "SQL Server" driver that every Windows has, and FreeTDS where someone installed it.
-inline constexpr std::string_view kWindowsDrivers[] = {
-    "ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 13 for SQL Server",
-    "SQL Server Native Client 11.0", "SQL Server", "FreeTDS"};
+inline constexpr std::string_view kWindowsDrivers[] = {"ODBC Driver 18 for SQL Server",
+                                                       "ODBC Driver 17 for SQL Server",
+                                                       "ODBC Driver 13 for SQL Server",
+                                                       "SQL Server Native Client 11.0",
+                                                       "SQL Server",
+                                                       "FreeTDS"};
 
 // The first of kWindowsDrivers that `installed` names (without regard to case); empty when none.
 std::string choose_driver(const std::vector<std::string>& installed);

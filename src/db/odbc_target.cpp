@@ -103,7 +103,9 @@ std::string choose_driver(const std::vector<std::string>& installed) {
 bool is_freetds(std::string_view driver) {
     const auto contains = [driver](std::string_view part) {
         return std::ranges::search(driver, part, [](char x, char y) {
-                   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+                   const auto lower = [](char c) {
+                       return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                   };
                    return lower(x) == lower(y);
                }).begin() != driver.end();
     };

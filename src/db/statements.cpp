@@ -44,7 +44,8 @@ void append_condition(std::string& sql, Dialect dialect, const Condition& condit
 
 } // namespace
 
-std::string select_statement(Dialect dialect, const Selection& selection, const std::vector<Condition>& conditions) {
+std::string select_statement(Dialect dialect, const Selection& selection,
+                             const std::vector<Condition>& conditions) {
     std::string sql = selection.distinct ? "SELECT DISTINCT " : "SELECT ";
     if (dialect == Dialect::SqlServer) sql += "TOP " + std::to_string(kMaxRows) + " ";
     sql += selection.columns + " FROM " + selection.from;
@@ -52,7 +53,8 @@ std::string select_statement(Dialect dialect, const Selection& selection, const 
         sql += i == 0 ? " WHERE " : " AND ";
         append_condition(sql, dialect, conditions[i]);
     }
-    if (!selection.order_desc.empty()) sql += " ORDER BY " + quote_identifier(dialect, selection.order_desc) + " DESC";
+    if (!selection.order_desc.empty())
+        sql += " ORDER BY " + quote_identifier(dialect, selection.order_desc) + " DESC";
     if (dialect == Dialect::SQLite) sql += " LIMIT " + std::to_string(kMaxRows);
     return sql;
 }
@@ -63,7 +65,8 @@ std::string columns_statement(Dialect dialect, std::string_view table) {
 }
 
 std::string delete_statement(Dialect dialect, std::string_view table, std::string_view key) {
-    return "DELETE FROM " + quote_identifier(dialect, table) + " WHERE " + quote_identifier(dialect, key) + " = ?";
+    return "DELETE FROM " + quote_identifier(dialect, table) + " WHERE " + quote_identifier(dialect, key) +
+           " = ?";
 }
 
 } // namespace db

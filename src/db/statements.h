@@ -37,7 +37,8 @@ struct Selection {
 
 // The selection's rows where all conditions hold (joined by AND, in the given order), ordered, at most
 // kMaxRows of them. Text comparisons do not regard case on either backend.
-std::string select_statement(Dialect dialect, const Selection& selection, const std::vector<Condition>& conditions);
+std::string select_statement(Dialect dialect, const Selection& selection,
+                             const std::vector<Condition>& conditions);
 
 // A statement that yields no row but the metadata of every column of `table`.
 std::string columns_statement(Dialect dialect, std::string_view table);

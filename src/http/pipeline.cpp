@@ -13,12 +13,16 @@ namespace http {
 namespace {
 
 std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
     return s;
 }
 
-bool is_body_method(std::string_view method) { return method == "PUT" || method == "POST" || method == "PATCH"; }
+bool is_body_method(std::string_view method) {
+    return method == "PUT" || method == "POST" || method == "PATCH";
+}
 
 bool is_json_media_type(std::string_view content_type) {
     const auto media_type = content_type.substr(0, content_type.find(';'));
@@ -39,7 +43,8 @@ std::string decode_base64(std::string_view text) {
     std::string clean;
     clean.reserve(text.size());
     for (const char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+            c == '/')
             clean += c;
         else if (c == '=')
             break;
@@ -68,12 +73,23 @@ std::string list_index_message(std::size_t index) {
 void append_escaped_html(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -116,9 +132,8 @@ std::vector<std::string> split_credentials(std::string_view text) {
 }
 
 Step json_step(std::string charset) {
-    return [content_type = std::string("application/json; charset=") + charset](Request& request,
-                                                                              Response& response,
-                                                                              const Next& next) {
+    return [content_type = std::string("application/json; charset=") +
+                           charset](Request& request, Response& response, const Next& next) {
         if (is_body_method(request.method()) && is_json_media_type(request.header("Content-Type")) &&
             !parses_as_json(request.body())) {
             response.send(400, texts::kInvalidJson);
@@ -169,11 +184,13 @@ Step basic_auth_step(Credentials accepted) {
         }
         const auto trimmed = trim_blanks(given);
         constexpr std::string_view scheme = "basic ";
-        if (trimmed.size() < scheme.size() || !boost::beast::iequals(trimmed.substr(0, scheme.size()), scheme)) {
+        if (trimmed.size() < scheme.size() ||
+            !boost::beast::iequals(trimmed.substr(0, scheme.size()), scheme)) {
             response.send(401, texts::kInvalidAuthorizationType);
             return;
         }
-        const auto pieces = split_credentials(text::to_valid_utf8(decode_base64(trimmed.substr(scheme.size()))));
+        const auto pieces =
+            split_credentials(text::to_valid_utf8(decode_base64(trimmed.substr(scheme.size()))));
         if (pieces.size() < 2) {
             response.send(500, list_index_message(pieces.size()));
             return;

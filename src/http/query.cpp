@@ -39,9 +39,13 @@ std::string decode(std::string_view text, bool strict) {
 
 } // namespace
 
-std::string percent_decode(std::string_view text) { return decode(text, true); }
+std::string percent_decode(std::string_view text) {
+    return decode(text, true);
+}
 
-std::string percent_decode_lenient(std::string_view text) { return decode(text, false); }
+std::string percent_decode_lenient(std::string_view text) {
+    return decode(text, false);
+}
 
 QueryDict parse_query(std::string_view query_string) {
     QueryDict dict;

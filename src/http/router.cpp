@@ -14,8 +14,8 @@ struct Router::Route {
 };
 
 struct Router::Node {
-    std::map<std::string, std::vector<Route>, std::less<>> handlers; // by method
-    std::map<std::string, std::unique_ptr<Node>, std::less<>> children; // literal segments, exact text
+    std::map<std::string, std::vector<Route>, std::less<>> handlers;       // by method
+    std::map<std::string, std::unique_ptr<Node>, std::less<>> children;    // literal segments, exact text
     std::vector<std::pair<std::string, std::unique_ptr<Node>>> parameters; // (name without ":", child)
 };
 
@@ -34,7 +34,8 @@ std::vector<std::string_view> split_path(std::string_view path) {
 }
 
 bool is_known_method(std::string_view method) {
-    static constexpr std::array<std::string_view, 6> known = {"GET", "PUT", "POST", "HEAD", "DELETE", "PATCH"};
+    static constexpr std::array<std::string_view, 6> known = {"GET",  "PUT",    "POST",
+                                                              "HEAD", "DELETE", "PATCH"};
     return std::find(known.begin(), known.end(), method) != known.end();
 }
 
@@ -51,7 +52,8 @@ void Router::add(std::string_view method, std::string_view path, Handler handler
             auto it = std::find_if(node->parameters.begin(), node->parameters.end(),
                                    [&](const auto& p) { return p.first == name; });
             if (it == node->parameters.end())
-                it = node->parameters.emplace(node->parameters.end(), std::string(name), std::make_unique<Node>());
+                it = node->parameters.emplace(node->parameters.end(), std::string(name),
+                                              std::make_unique<Node>());
             node = it->second.get();
         } else {
             auto& child = node->children[std::string(segment)];
@@ -92,8 +94,10 @@ void Router::dispatch(Request& request, Response& response) const {
         response.send(405, texts::kMethodNotAllowed);
         return;
     }
-    for (const auto& [name, raw] : params) request.set_param(std::string(name), percent_decode(raw));
-    for (const auto& route : it->second) route.handler(request, response);
+    for (const auto& [name, raw] : params)
+        request.set_param(std::string(name), percent_decode(raw));
+    for (const auto& route : it->second)
+        route.handler(request, response);
 }
 
 bool Router::blocking(std::string_view method, std::string_view path) const {
@@ -103,7 +107,8 @@ bool Router::blocking(std::string_view method, std::string_view path) const {
     if (!node) return false;
     const auto it = node->handlers.find(method);
     return it != node->handlers.end() &&
-           std::any_of(it->second.begin(), it->second.end(), [](const Route& r) { return r.blocking == Blocking::yes; });
+           std::any_of(it->second.begin(), it->second.end(),
+                       [](const Route& r) { return r.blocking == Blocking::yes; });
 }
 
 } // namespace http

@@ -32,7 +32,8 @@ public:
     Router& operator=(const Router&) = delete;
 
     // "ping", "/ping" and "/ping/" name the same route; ":id" marks a parameter segment.
-    void add(std::string_view method, std::string_view path, Handler handler, Blocking blocking = Blocking::no);
+    void add(std::string_view method, std::string_view path, Handler handler,
+             Blocking blocking = Blocking::no);
 
     // True when the handlers that `dispatch` would run for this method and path may wait.
     bool blocking(std::string_view method, std::string_view path) const;
@@ -45,7 +46,8 @@ private:
     struct Node;
     struct Route;
     const Node* walk(const Node& node, const std::vector<std::string_view>& segments, std::size_t index,
-                     std::string_view method, std::vector<std::pair<std::string_view, std::string_view>>& params) const;
+                     std::string_view method,
+                     std::vector<std::pair<std::string_view, std::string_view>>& params) const;
     std::unique_ptr<Node> root_;
 };
 

@@ -91,11 +91,12 @@ private:
         idle_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (!ec) self->close();
         });
-        stream_.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
-            self->idle_timer_.cancel();
-            if (ec) return self->close();
-            self->read_request();
-        });
+        stream_.socket().async_wait(tcp::socket::wait_read,
+                                    [self = shared_from_this()](beast::error_code ec) {
+                                        self->idle_timer_.cancel();
+                                        if (ec) return self->close();
+                                        self->read_request();
+                                    });
     }
 
     void read_request() {
@@ -103,8 +104,9 @@ private:
         parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
         parser_->body_limit(server_.options.body_limit);
         stream_.expires_after(server_.options.read_timeout);
-        bhttp::async_read(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
     void on_read(beast::error_code ec) {
@@ -113,8 +115,9 @@ private:
         if (ec == bhttp::error::body_limit) return reject(413, texts::kBodyTooLarge);
         if (ec) {
             // A malformed request gets an answer; a vanished or too slow client does not.
-            const bool malformed = ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
-                                   ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+            const bool malformed =
+                ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+                ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
             if (malformed) return reject(400, texts::kBadRequest);
             return close();
         }
@@ -135,7 +138,8 @@ private:
 
         // The target lives in the header's storage: copy it before the header is moved away.
         std::string target(message.target());
-        Request request(std::move(method), std::move(target), std::move(message.base()), std::move(message.body()));
+        Request request(std::move(method), std::move(target), std::move(message.base()),
+                        std::move(message.body()));
         parser_.reset();
         if (!server_.front.blocking(request)) {
             // Answered right here on the connection's strand: nothing in it waits.
@@ -144,15 +148,16 @@ private:
             server_.in_flight.fetch_sub(1);
             return write(std::move(response), keep_alive, head);
         }
-        net::post(server_.pool, [self = shared_from_this(), request = std::move(request), keep_alive, head]() mutable {
-            Response response;
-            self->server_.front.handle(request, response);
-            self->server_.in_flight.fetch_sub(1);
-            net::post(self->stream_.get_executor(),
-                      [self, response = std::move(response), keep_alive, head]() mutable {
-                          self->write(std::move(response), keep_alive, head);
-                      });
-        });
+        net::post(server_.pool,
+                  [self = shared_from_this(), request = std::move(request), keep_alive, head]() mutable {
+                      Response response;
+                      self->server_.front.handle(request, response);
+                      self->server_.in_flight.fetch_sub(1);
+                      net::post(self->stream_.get_executor(),
+                                [self, response = std::move(response), keep_alive, head]() mutable {
+                                    self->write(std::move(response), keep_alive, head);
+                                });
+                  });
     }
 
     // Answers a request that could not be read whole, then closes.
@@ -171,7 +176,8 @@ private:
         out_.result(static_cast<unsigned>(response.status));
         out_.set(bhttp::field::connection, keep_alive ? "keep-alive" : "close");
         if (!response.content_type.empty()) out_.set(bhttp::field::content_type, response.content_type);
-        for (auto& [name, value] : response.headers) out_.insert(name, value);
+        for (auto& [name, value] : response.headers)
+            out_.insert(name, value);
         if (response.status != 204) {
             out_.content_length(response.body.size());
             if (!head) out_.body() = std::move(response.body);
@@ -221,20 +227,23 @@ void Server::Impl::open_acceptor(const tcp::endpoint& endpoint, bool dual_stack)
 }
 
 void Server::Impl::accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept(net::make_strand(*ioc), [this, &acceptor](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
-        if (!ec) {
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Session>(std::move(socket), *this)->run();
-        }
-        accept(acceptor);
-    });
+    acceptor.async_accept(net::make_strand(*ioc),
+                          [this, &acceptor](beast::error_code ec, tcp::socket socket) {
+                              if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+                              if (!ec) {
+                                  beast::error_code ignored;
+                                  socket.set_option(tcp::no_delay(true), ignored);
+                                  std::make_shared<Session>(std::move(socket), *this)->run();
+                              }
+                              accept(acceptor);
+                          });
 }
 
 Server::Server(const Front& front, ServerOptions options) : impl_(std::make_unique<Impl>(front, options)) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+}
 
 void Server::start(const std::string& address, std::uint16_t port) {
     try {
@@ -255,24 +264,29 @@ void Server::start(const std::string& address, std::uint16_t port) {
         }
     } catch (const boost::system::system_error& e) {
         impl_->acceptors.clear();
-        throw std::runtime_error("Could not open the listener on " + address + ":" + std::to_string(port) + ": " +
-                                 e.code().message());
+        throw std::runtime_error("Could not open the listener on " + address + ":" + std::to_string(port) +
+                                 ": " + e.code().message());
     }
-    for (auto& acceptor : impl_->acceptors) impl_->accept(*acceptor);
+    for (auto& acceptor : impl_->acceptors)
+        impl_->accept(*acceptor);
     const int io_threads = impl_->options.io_threads > 0
                                ? impl_->options.io_threads
                                : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
-    for (int i = 0; i < io_threads; ++i) impl_->threads.emplace_back([this] { impl_->ioc->run(); });
+    for (int i = 0; i < io_threads; ++i)
+        impl_->threads.emplace_back([this] { impl_->ioc->run(); });
     impl_->running = true;
 }
 
-std::uint16_t Server::port() const { return impl_->port; }
+std::uint16_t Server::port() const {
+    return impl_->port;
+}
 
 void Server::stop() {
     if (!impl_->running) return;
     impl_->running = false;
     impl_->ioc->stop();
-    for (auto& thread : impl_->threads) thread.join();
+    for (auto& thread : impl_->threads)
+        thread.join();
     impl_->threads.clear();
     for (auto& acceptor : impl_->acceptors) {
         beast::error_code ignored;

@@ -25,8 +25,8 @@ namespace json {
 // caller's first step() returned true, which is how it knows the result is not empty); that row and every
 // following one are written, and the statement is left exhausted.
 //
-// Throws json::Error for a stored date, time or GUID that does not parse; db::Error from the statement passes through. On any failure `out` is restored to its
-// size on entry, so no partial array is left behind.
+// Throws json::Error for a stored date, time or GUID that does not parse; db::Error from the statement passes
+// through. On any failure `out` is restored to its size on entry, so no partial array is left behind.
 void encode_rows(db::Statement& st, std::string& out);
 
 } // namespace json

@@ -5,5 +5,6 @@ namespace resources {
 namespace {
 constexpr std::string_view filters[] = {"UFE_SG", "BAI_NO", "BAI_NO_ABREV", "NOME_DISTRITO", "ZONA_DISTRITO"};
 }
-const Resource Bairros{.name = "Bairros", .path = "/bairros", .table = "Bairros", .key = "IdBairro", .filters = filters};
+const Resource Bairros{
+    .name = "Bairros", .path = "/bairros", .table = "Bairros", .key = "IdBairro", .filters = filters};
 } // namespace resources

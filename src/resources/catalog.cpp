@@ -6,8 +6,8 @@
 namespace resources {
 
 std::span<const Resource* const> catalog() {
-    static constexpr std::array<const Resource*, 6> all = {&Bancos, &Bairros, &CategEQP, &Modelo, &ViewNotas001,
-                                                           &PessoaFJ};
+    static constexpr std::array<const Resource*, 6> all = {&Bancos, &Bairros,      &CategEQP,
+                                                           &Modelo, &ViewNotas001, &PessoaFJ};
     return all;
 }
 

@@ -5,5 +5,6 @@ namespace resources {
 namespace {
 constexpr std::string_view filters[] = {"GrupoEQP"};
 }
-const Resource CategEQP{.name = "CategEQP", .path = "/categeqp", .table = "CategEQP", .key = "IdCatEQP", .filters = filters};
+const Resource CategEQP{
+    .name = "CategEQP", .path = "/categeqp", .table = "CategEQP", .key = "IdCatEQP", .filters = filters};
 } // namespace resources

@@ -4,11 +4,11 @@
 // releases it on every path; the result set is released before the model that owns its connection.
 #include "resources/controller.h"
 
-#include "json/row_encoder.h"
-#include "json/writer.h"
 #include "resources/integer.h"
 #include "resources/model.h"
 #include "resources/texts.h"
+#include "json/row_encoder.h"
+#include "json/writer.h"
 
 #include <memory>
 #include <stdexcept>
@@ -28,8 +28,8 @@ std::unique_ptr<Model> create_model(const Resource& resource, const std::filesys
     }
 }
 
-void Listar(const Resource& resource, const std::filesystem::path& settings_file, const http::Request& request,
-            http::Response& response) {
+void Listar(const Resource& resource, const std::filesystem::path& settings_file,
+            const http::Request& request, http::Response& response) {
     auto model = create_model(resource, settings_file, response);
     if (!model) return;
     std::string erro;
@@ -44,8 +44,8 @@ void Listar(const Resource& resource, const std::filesystem::path& settings_file
     response.send_json(std::move(body));
 }
 
-void Excluir(const Resource& resource, const std::filesystem::path& settings_file, const http::Request& request,
-             http::Response& response) {
+void Excluir(const Resource& resource, const std::filesystem::path& settings_file,
+             const http::Request& request, http::Response& response) {
     auto model = create_model(resource, settings_file, response);
     if (!model) return;
     std::string erro;
@@ -76,14 +76,20 @@ void Registry(http::Router& router, const Resource& resource, const std::filesys
     const std::string base(resource.path);
     const std::string with_id = base + "/:id";
     auto nothing = [](const http::Request&, http::Response&) {};
-    router.add("GET", base, [&resource, settings_file](const http::Request& request, http::Response& response) {
-        Listar(resource, settings_file, request, response);
-    }, http::Blocking::yes);
+    router.add(
+        "GET", base,
+        [&resource, settings_file](const http::Request& request, http::Response& response) {
+            Listar(resource, settings_file, request, response);
+        },
+        http::Blocking::yes);
     router.add("POST", base, nothing);
     router.add("PUT", with_id, nothing);
-    router.add("DELETE", with_id, [&resource, settings_file](const http::Request& request, http::Response& response) {
-        Excluir(resource, settings_file, request, response);
-    }, http::Blocking::yes);
+    router.add(
+        "DELETE", with_id,
+        [&resource, settings_file](const http::Request& request, http::Response& response) {
+            Excluir(resource, settings_file, request, response);
+        },
+        http::Blocking::yes);
 }
 
 } // namespace resources

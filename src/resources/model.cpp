@@ -15,7 +15,9 @@ namespace resources {
 Model::Model(const Resource& resource, const std::filesystem::path& settings_file)
     : resource_(resource), FConnection(settings::Connect(settings_file)) {}
 
-Model::~Model() { settings::Disconect(FConnection); }
+Model::~Model() {
+    settings::Disconect(FConnection);
+}
 
 std::optional<ResultSet> Model::Listar(const http::QueryDict& AQuery, std::string& erro) {
     erro.clear();
@@ -26,16 +28,19 @@ std::optional<ResultSet> Model::Listar(const http::QueryDict& AQuery, std::strin
             if (it == AQuery.end()) continue;
             std::string value = db::upper_case(it->second);
             const bool pattern = value.find('*') != std::string::npos;
-            conditions.push_back({name, pattern, pattern ? db::Troca_asterisco(std::move(value)) : std::move(value)});
+            conditions.push_back(
+                {name, pattern, pattern ? db::Troca_asterisco(std::move(value)) : std::move(value)});
         }
         ResultSet result;
-        result.rows = FConnection->prepare(db::select_statement(FConnection->dialect(), selection(), conditions));
+        result.rows =
+            FConnection->prepare(db::select_statement(FConnection->dialect(), selection(), conditions));
         for (std::size_t i = 0; i < conditions.size(); ++i)
             result.rows->bind_text(static_cast<int>(i + 1), conditions[i].value);
         result.empty = !result.rows->step();
         return result;
     } catch (const std::exception& e) {
-        erro = std::string(texts::kListError) + std::string(resource_.name) + std::string(texts::kListErrorEnd) + e.what();
+        erro = std::string(texts::kListError) + std::string(resource_.name) +
+               std::string(texts::kListErrorEnd) + e.what();
         return std::nullopt;
     }
 }
@@ -65,8 +70,9 @@ std::string Model::published_columns(db::Dialect dialect) {
     std::string list;
     for (int i = 0; i < probe->column_count(); ++i) {
         const auto& name = probe->column(i).name;
-        const bool withheld = std::any_of(resource_.withheld.begin(), resource_.withheld.end(),
-                                          [&name](std::string_view w) { return boost::beast::iequals(name, w); });
+        const bool withheld =
+            std::any_of(resource_.withheld.begin(), resource_.withheld.end(),
+                        [&name](std::string_view w) { return boost::beast::iequals(name, w); });
         if (withheld) continue;
         if (!list.empty()) list += ", ";
         list += db::quote_identifier(dialect, name);
@@ -87,8 +93,8 @@ bool Model::Excluir(std::string& erro) {
         statement->execute();
         return true;
     } catch (const std::exception& e) {
-        erro = std::string(texts::kDeleteError) + std::string(resource_.name) + std::string(texts::kDeleteErrorEnd) +
-               e.what();
+        erro = std::string(texts::kDeleteError) + std::string(resource_.name) +
+               std::string(texts::kDeleteErrorEnd) + e.what();
         return false;
     }
 }

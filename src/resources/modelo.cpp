@@ -5,5 +5,6 @@ namespace resources {
 namespace {
 constexpr std::string_view filters[] = {"NomeMDL"};
 }
-const Resource Modelo{.name = "Modelo", .path = "/modelo", .table = "Modelo", .key = "IdMDL", .filters = filters};
+const Resource Modelo{
+    .name = "Modelo", .path = "/modelo", .table = "Modelo", .key = "IdMDL", .filters = filters};
 } // namespace resources

@@ -17,22 +17,22 @@ struct Column {
 
 // The columns in the order clients receive them; the three computed ones follow.
 constexpr Column columns[] = {
-    {"Notas", "IdNota"},           {"Notas", "NotaN\u00BA"},       {"Notas", "S\u00E9rie"},
-    {"PessoaFJ", "IdPess"},        {"PessoaFJ", "MARCA"},         {"PessoaFJ", "Raz\u00E3o"},
-    {"PessoaFJ", "TipoPJ"},        {"PessoaFJ", "ESTADO"},        {"Notas", "CriouNF"},
-    {"Notas", "Emiss\u00E3o"},     {"Notas", "Cancelada"},        {"Notas", "Imprimiu"},
-    {"Notas", "LiberaTOTAIS"},     {"PessoaFJ", "IdGrupo"},       {"NatFiscal", "C\u00F3digo"},
-    {"Notas", "TotalNF"},          {"Notas", "TotalRemessa"},     {"Notas", "TotalIcms"},
-    {"Notas", "TotalIpi"},         {"Notas", "NFe_chave"},        {"Notas", "NFe_Status"},
-    {"Notas", "RespNF"},           {"Notas", "ListaLivroNF"},     {"Notas", "NFe_NumProtocolo"},
+    {"Notas", "IdNota"},       {"Notas", "NotaN\u00BA"},  {"Notas", "S\u00E9rie"},
+    {"PessoaFJ", "IdPess"},    {"PessoaFJ", "MARCA"},     {"PessoaFJ", "Raz\u00E3o"},
+    {"PessoaFJ", "TipoPJ"},    {"PessoaFJ", "ESTADO"},    {"Notas", "CriouNF"},
+    {"Notas", "Emiss\u00E3o"}, {"Notas", "Cancelada"},    {"Notas", "Imprimiu"},
+    {"Notas", "LiberaTOTAIS"}, {"PessoaFJ", "IdGrupo"},   {"NatFiscal", "C\u00F3digo"},
+    {"Notas", "TotalNF"},      {"Notas", "TotalRemessa"}, {"Notas", "TotalIcms"},
+    {"Notas", "TotalIpi"},     {"Notas", "NFe_chave"},    {"Notas", "NFe_Status"},
+    {"Notas", "RespNF"},       {"Notas", "ListaLivroNF"}, {"Notas", "NFe_NumProtocolo"},
     {"NatFiscal", "CodNatF"}};
 
 // Where the operation group and the direction of an invoice live.
 constexpr Column gnt = {"Estados", "GNT"};
 constexpr Column saida = {"Notas", "Sa\u00EDda"};
 
-constexpr std::string_view filters[] = {"NotaN\u00BA", "MARCA",    "Raz\u00E3o",       "ESTADO",
-                                        "C\u00F3digo", "NFe_chave", "RespNF",         "NFe_NumProtocolo",
+constexpr std::string_view filters[] = {"NotaN\u00BA", "MARCA",       "Raz\u00E3o", "ESTADO",
+                                        "C\u00F3digo", "NFe_chave",   "RespNF",     "NFe_NumProtocolo",
                                         "CFOP",        "NF_Cancelou", "NF_Imprimiu"};
 
 std::string select(db::Dialect d) {
@@ -47,16 +47,22 @@ std::string select(db::Dialect d) {
     const std::string sim = mssql ? "N'Sim'" : "'Sim'";
 
     std::string sql = "SELECT ";
-    for (const auto& c : columns) sql += col(c) + " AS " + q(c.name) + ", ";
-    const std::string group = std::string("(") + col(gnt) + " + CASE WHEN " + col(saida) + " = 1 THEN 4 ELSE 0 END)";
-    sql += "RTRIM(" + text30(group) + concat + "'.'" + concat + "RTRIM(" + text30(col({"NatFiscal", "C\u00F3digo"})) +
-           ")) AS " + q("CFOP") + ", ";
-    sql += "CASE WHEN " + col({"Notas", "Cancelada"}) + " = 1 THEN " + sim + " END AS " + q("NF_Cancelou") + ", ";
+    for (const auto& c : columns)
+        sql += col(c) + " AS " + q(c.name) + ", ";
+    const std::string group =
+        std::string("(") + col(gnt) + " + CASE WHEN " + col(saida) + " = 1 THEN 4 ELSE 0 END)";
+    sql += "RTRIM(" + text30(group) + concat + "'.'" + concat + "RTRIM(" +
+           text30(col({"NatFiscal", "C\u00F3digo"})) + ")) AS " + q("CFOP") + ", ";
+    sql += "CASE WHEN " + col({"Notas", "Cancelada"}) + " = 1 THEN " + sim + " END AS " + q("NF_Cancelou") +
+           ", ";
     sql += "CASE WHEN " + col({"Notas", "Imprimiu"}) + " = 1 THEN " + sim + " END AS " + q("NF_Imprimiu");
     sql += " FROM " + q("Notas");
-    sql += " INNER JOIN " + q("PessoaFJ") + " ON " + col({"Notas", "IdPess"}) + " = " + col({"PessoaFJ", "IdPess"});
-    sql += " INNER JOIN " + q("Estados") + " ON " + col({"PessoaFJ", "ESTADO"}) + " = " + col({"Estados", "Estado"});
-    sql += " INNER JOIN " + q("NatFiscal") + " ON " + col({"Notas", "CodNat"}) + " = " + col({"NatFiscal", "CodNatF"});
+    sql += " INNER JOIN " + q("PessoaFJ") + " ON " + col({"Notas", "IdPess"}) + " = " +
+           col({"PessoaFJ", "IdPess"});
+    sql += " INNER JOIN " + q("Estados") + " ON " + col({"PessoaFJ", "ESTADO"}) + " = " +
+           col({"Estados", "Estado"});
+    sql += " INNER JOIN " + q("NatFiscal") + " ON " + col({"Notas", "CodNat"}) + " = " +
+           col({"NatFiscal", "CodNatF"});
     return sql;
 }
 

@@ -64,8 +64,10 @@ std::string to_valid_utf8(std::string_view bytes) {
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const auto c = decode(bytes.substr(i));
-        if (c.valid) out.append(bytes.substr(i, c.length));
-        else append_utf8(out, kReplacement);
+        if (c.valid)
+            out.append(bytes.substr(i, c.length));
+        else
+            append_utf8(out, kReplacement);
         i += c.length;
     }
     return out;

@@ -39,19 +39,23 @@ pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>
             const std::filesystem::path& dir, const std::filesystem::path& unit_dir) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<std::string> env_store;
     for (char** e = environ; *e; ++e)
         if (std::string_view(*e).rfind("ZORVEL_UNIT_DIR=", 0) != 0) env_store.emplace_back(*e);
     env_store.push_back("ZORVEL_UNIT_DIR=" + unit_dir.string());
     std::vector<char*> env;
-    for (auto& e : env_store) env.push_back(e.data());
+    for (auto& e : env_store)
+        env.push_back(e.data());
     env.push_back(nullptr);
     std::vector<std::string> argv_store{program.string()};
     argv_store.insert(argv_store.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : argv_store) argv.push_back(a.data());
+    for (auto& a : argv_store)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
@@ -81,7 +85,9 @@ public:
     std::filesystem::path units() const { return dir_.path() / "units"; }
     std::filesystem::path unit() const { return units() / "ZorvelService.service"; }
     Outcome run(const std::vector<std::string>& args) const { return finish(start(args), dir_.path()); }
-    pid_t start(const std::vector<std::string>& args = {}) const { return spawn(program(), args, dir_.path(), units()); }
+    pid_t start(const std::vector<std::string>& args = {}) const {
+        return spawn(program(), args, dir_.path(), units());
+    }
     Outcome wait(pid_t pid) const { return finish(pid, dir_.path()); }
 
 private:
@@ -96,7 +102,8 @@ TEST(HostRegistration, InstallWritesUnitAndUninstallRemovesIt) {
     EXPECT_EQ(installed.out, "Service installed successfully\n");
     EXPECT_EQ(installed.err, "");
     const auto unit = read_file(copy.unit());
-    EXPECT_NE(unit.find("\nDescription=Servi\xC3\xA7o de End Points (API porta 8082) do ERP ZORVEL\n"), std::string::npos)
+    EXPECT_NE(unit.find("\nDescription=Servi\xC3\xA7o de End Points (API porta 8082) do ERP ZORVEL\n"),
+              std::string::npos)
         << unit;
     // The path holds a blank, so it is quoted.
     EXPECT_NE(unit.find("\nExecStart=\"" + copy.program().string() + "\"\n"), std::string::npos) << unit;
@@ -104,8 +111,9 @@ TEST(HostRegistration, InstallWritesUnitAndUninstallRemovesIt) {
     const auto again = copy.run({"/install"});
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_EQ(again.out, "");
-    EXPECT_EQ(again.err, "Service \"ZorvelAPIService\" failed to install with error: \"The specified service already "
-                         "exists.\"\n");
+    EXPECT_EQ(again.err,
+              "Service \"ZorvelAPIService\" failed to install with error: \"The specified service already "
+              "exists.\"\n");
 
     const auto removed = copy.run({"/Uninstall"});
     EXPECT_EQ(removed.exit_code, 0) << removed.err;
@@ -127,8 +135,9 @@ TEST(HostRegistration, SilentHidesOnlySuccess) {
     EXPECT_EQ(copy.run({"/uninstall", "/silent"}).out, "");
     const auto missing = copy.run({"/uninstall", "/silent"});
     EXPECT_EQ(missing.exit_code, 1);
-    EXPECT_EQ(missing.err, "Service \"ZorvelAPIService\" failed to uninstall with error: \"The specified service does "
-                           "not exist as an installed service.\"\n");
+    EXPECT_EQ(missing.err,
+              "Service \"ZorvelAPIService\" failed to uninstall with error: \"The specified service does "
+              "not exist as an installed service.\"\n");
 }
 
 bool port_answers(unsigned short port) {

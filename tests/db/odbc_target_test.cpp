@@ -139,9 +139,11 @@ namespace {
 
 TEST(OdbcTarget, WindowsDriverChoice) {
     using db::odbc::choose_driver;
-    EXPECT_EQ(choose_driver({"SQL Server", "ODBC Driver 17 for SQL Server", "Microsoft Access Driver (*.mdb)"}),
-              "ODBC Driver 17 for SQL Server");
-    EXPECT_EQ(choose_driver({"sql server", "ODBC Driver 18 for SQL Server"}), "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(
+        choose_driver({"SQL Server", "ODBC Driver 17 for SQL Server", "Microsoft Access Driver (*.mdb)"}),
+        "ODBC Driver 17 for SQL Server");
+    EXPECT_EQ(choose_driver({"sql server", "ODBC Driver 18 for SQL Server"}),
+              "ODBC Driver 18 for SQL Server");
     EXPECT_EQ(choose_driver({"Microsoft Excel Driver (*.xls)", "FreeTDS"}), "FreeTDS");
     EXPECT_EQ(choose_driver({"Microsoft Excel Driver (*.xls)"}), "");
     EXPECT_TRUE(db::odbc::is_freetds("/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"));

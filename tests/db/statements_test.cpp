@@ -13,10 +13,12 @@ db::Selection table(db::Dialect dialect, std::string_view name) {
 
 TEST(Statements, SelectForEachDialect) {
     const std::vector<db::Condition> conditions = {{"UFE_SG", false, "SP"}, {"BAI_NO", true, "VILA%"}};
-    EXPECT_EQ(db::select_statement(db::Dialect::SqlServer, table(db::Dialect::SqlServer, "Bairros"), conditions),
-              "SELECT TOP 500 * FROM [Bairros] WHERE [UFE_SG] = ? AND [BAI_NO] LIKE ?");
+    EXPECT_EQ(
+        db::select_statement(db::Dialect::SqlServer, table(db::Dialect::SqlServer, "Bairros"), conditions),
+        "SELECT TOP 500 * FROM [Bairros] WHERE [UFE_SG] = ? AND [BAI_NO] LIKE ?");
     EXPECT_EQ(db::select_statement(db::Dialect::SQLite, table(db::Dialect::SQLite, "Bairros"), conditions),
-              "SELECT * FROM \"Bairros\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER AND ZUPPER(\"BAI_NO\") LIKE ? LIMIT 500");
+              "SELECT * FROM \"Bairros\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER AND ZUPPER(\"BAI_NO\") LIKE ? "
+              "LIMIT 500");
     EXPECT_EQ(db::select_statement(db::Dialect::SqlServer, table(db::Dialect::SqlServer, "CategEQP"), {}),
               "SELECT TOP 500 * FROM [CategEQP]");
     EXPECT_EQ(db::select_statement(db::Dialect::SQLite, table(db::Dialect::SQLite, "CategEQP"), {}),
@@ -26,7 +28,8 @@ TEST(Statements, SelectForEachDialect) {
 TEST(Statements, DistinctOrderedSelection) {
     db::Selection view{"[a], [b]", "(SELECT 1 AS [a], 2 AS [b]) AS [V]", true, "a"};
     EXPECT_EQ(db::select_statement(db::Dialect::SqlServer, view, {{"b", false, "2"}}),
-              "SELECT DISTINCT TOP 500 [a], [b] FROM (SELECT 1 AS [a], 2 AS [b]) AS [V] WHERE [b] = ? ORDER BY [a] DESC");
+              "SELECT DISTINCT TOP 500 [a], [b] FROM (SELECT 1 AS [a], 2 AS [b]) AS [V] WHERE [b] = ? ORDER "
+              "BY [a] DESC");
     view.from = "(SELECT 1) AS \"V\"";
     EXPECT_EQ(db::select_statement(db::Dialect::SQLite, view, {}),
               "SELECT DISTINCT [a], [b] FROM (SELECT 1) AS \"V\" ORDER BY \"a\" DESC LIMIT 500");

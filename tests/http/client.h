@@ -67,7 +67,8 @@ public:
         Answer answer;
         answer.status = static_cast<int>(message.result_int());
         answer.body = std::move(message.body());
-        for (const auto& field : message) answer.headers.insert(field.name_string(), field.value());
+        for (const auto& field : message)
+            answer.headers.insert(field.name_string(), field.value());
         return answer;
     }
 

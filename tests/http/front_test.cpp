@@ -18,7 +18,8 @@ const char* const kCorsHeaders[] = {"Access-Control-Allow-Origin", "Access-Contr
                                     "Access-Control-Expose-Headers"};
 
 void expect_cors(const Answer& a, bool present) {
-    for (const auto* name : kCorsHeaders) EXPECT_EQ(a.has(name), present) << name;
+    for (const auto* name : kCorsHeaders)
+        EXPECT_EQ(a.has(name), present) << name;
     if (present) {
         EXPECT_EQ(a.header("Access-Control-Allow-Origin"), "*");
         EXPECT_EQ(a.header("Access-Control-Allow-Credentials"), "true");
@@ -43,8 +44,10 @@ std::string pct(std::string_view s) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : s) {
-        if (std::isalnum(c)) out += static_cast<char>(c);
-        else out += std::string("%") + hex[c >> 4] + hex[c & 15];
+        if (std::isalnum(c))
+            out += static_cast<char>(c);
+        else
+            out += std::string("%") + hex[c >> 4] + hex[c & 15];
     }
     return out;
 }
@@ -54,56 +57,68 @@ std::vector<FrontCase> front_cases() {
     const std::string json = "Content-Type: application/json\r\n";
     return {
         {"PingAnswersPong", request("GET", "/ping", auth), 200, "pong", kText, true},
-        {"PingWithoutCredentials", request("GET", "/ping"), 401, "Authorization not found", kText, true, false, true},
-        {"BlankHeaderCountsAsMissing", request("GET", "/ping", "Authorization:   \r\n"), 401, "Authorization not found",
-         kText, true, false, true},
+        {"PingWithoutCredentials", request("GET", "/ping"), 401, "Authorization not found", kText, true,
+         false, true},
+        {"BlankHeaderCountsAsMissing", request("GET", "/ping", "Authorization:   \r\n"), 401,
+         "Authorization not found", kText, true, false, true},
         {"QueryParameterStandsInForHeader",
-         request("GET", "/ping?authorization=Basic%20" + pct(base64(std::string(kUser) + ":" + kPassword))), 200,
-         "pong", kText, true},
-        {"HeaderWinsOverQueryParameter",
-         request("GET", "/ping?Authorization=" + pct(basic("x", "y")), auth), 200, "pong", kText, true},
+         request("GET", "/ping?authorization=Basic%20" + pct(base64(std::string(kUser) + ":" + kPassword))),
+         200, "pong", kText, true},
+        {"HeaderWinsOverQueryParameter", request("GET", "/ping?Authorization=" + pct(basic("x", "y")), auth),
+         200, "pong", kText, true},
         {"BearerIsNotBasic", request("GET", "/ping", "Authorization: Bearer abc.def\r\n"), 401,
          "Invalid authorization type", kText, true},
-        {"SchemeWithoutBlank", request("GET", "/ping", "Authorization: Basic\r\n"), 401, "Invalid authorization type",
-         kText, true},
-        {"SchemeInAnyCase", request("GET", "/ping", "Authorization:   bAsIc " + base64(std::string(kUser) + ":" + kPassword) + "  \r\n"),
+        {"SchemeWithoutBlank", request("GET", "/ping", "Authorization: Basic\r\n"), 401,
+         "Invalid authorization type", kText, true},
+        {"SchemeInAnyCase",
+         request("GET", "/ping",
+                 "Authorization:   bAsIc " + base64(std::string(kUser) + ":" + kPassword) + "  \r\n"),
          200, "pong", kText, true},
-        {"NoColonInCredentials", request("GET", "/ping", "Authorization: Basic " + base64("nocolon") + "\r\n"), 500,
+        {"NoColonInCredentials",
+         request("GET", "/ping", "Authorization: Basic " + base64("nocolon") + "\r\n"), 500,
          "List index out of bounds (1)", kText, true},
-        {"EmptyCredentials", request("GET", "/ping", "Authorization: Basic \r\n"), 401, "Invalid authorization type",
-         kText, true},
+        {"EmptyCredentials", request("GET", "/ping", "Authorization: Basic \r\n"), 401,
+         "Invalid authorization type", kText, true},
         {"EmptyDecodedCredentials", request("GET", "/ping", "Authorization: Basic =\r\n"), 500,
          "List index out of bounds (0)", kText, true},
         {"UserInOtherCase", request("GET", "/ping", auth_header("ZORVEL")), 401, "Unauthorized", kText, true},
-        {"WrongPassword", request("GET", "/ping", auth_header(kUser, "nope")), 401, "Unauthorized", kText, true},
-        {"PasswordCutAtSecondColon", request("GET", "/ping", auth_header(kUser, std::string(kPassword) + ":x")), 200,
-         "pong", kText, true},
-        {"QuotedUserName", request("GET", "/ping", "Authorization: Basic " + base64("\"zor\"\"vel\":x") + "\r\n"), 401,
+        {"WrongPassword", request("GET", "/ping", auth_header(kUser, "nope")), 401, "Unauthorized", kText,
+         true},
+        {"PasswordCutAtSecondColon",
+         request("GET", "/ping", auth_header(kUser, std::string(kPassword) + ":x")), 200, "pong", kText,
+         true},
+        {"QuotedUserName",
+         request("GET", "/ping", "Authorization: Basic " + base64("\"zor\"\"vel\":x") + "\r\n"), 401,
          "Unauthorized", kText, true},
         {"OptionsAnyPathWithoutCredentials", request("OPTIONS", "/nothing"), 204, "", "", true},
-        {"UnknownPathNeedsCredentialsFirst", request("GET", "/nothing"), 401, "Authorization not found", kText, true,
-         false, true},
+        {"UnknownPathNeedsCredentialsFirst", request("GET", "/nothing"), 401, "Authorization not found",
+         kText, true, false, true},
         {"PathIsCaseSensitive", request("GET", "/Bancos", auth), 404, "Not Found", kText, true, true},
-        {"ParameterRouteWithoutMethod", request("GET", "/bancos/5", auth), 404, "Not Found", kText, true, true},
+        {"ParameterRouteWithoutMethod", request("GET", "/bancos/5", auth), 404, "Not Found", kText, true,
+         true},
         {"KnownPathOtherMethod", request("PATCH", "/bancos", auth), 405, "Method Not Allowed", kText, true},
-        {"UnknownMethodOnParameterRoute", request("FOO", "/bancos/5", auth), 405, "Method Not Allowed", kText, true},
+        {"UnknownMethodOnParameterRoute", request("FOO", "/bancos/5", auth), 405, "Method Not Allowed", kText,
+         true},
         {"MethodTakenInUpperCase", request("get", "/ping", auth), 200, "pong", kText, true},
-        {"InvalidJsonBeforeEverything", request("POST", "/bancos", json, "{"), 400, "Invalid JSON", kText, false},
+        {"InvalidJsonBeforeEverything", request("POST", "/bancos", json, "{"), 400, "Invalid JSON", kText,
+         false},
         {"EmptyJsonBody", request("POST", "/bancos", json), 400, "Invalid JSON", kText, false},
         {"JsonMediaTypeWithParameters",
-         request("PATCH", "/x", "Content-Type: application/json; charset=utf-8\r\n", "[1,"), 400, "Invalid JSON", kText,
-         false},
-        {"MediaTypeMatchedInLowerCaseOnly", request("POST", "/bancos", "Content-Type: Application/JSON\r\n" + auth, "{"),
-         200, "", "", true},
+         request("PATCH", "/x", "Content-Type: application/json; charset=utf-8\r\n", "[1,"), 400,
+         "Invalid JSON", kText, false},
+        {"MediaTypeMatchedInLowerCaseOnly",
+         request("POST", "/bancos", "Content-Type: Application/JSON\r\n" + auth, "{"), 200, "", "", true},
         {"JsonNotCheckedOnGet", request("GET", "/ping", json + auth, "{"), 200, "pong", kText, true},
-        {"InsertWithJsonBody", request("POST", "/bancos", json + auth, "{\"a\":[1,2.5e3,null]}"), 200, "", "", true},
+        {"InsertWithJsonBody", request("POST", "/bancos", json + auth, "{\"a\":[1,2.5e3,null]}"), 200, "", "",
+         true},
         {"InsertWithoutBody", request("POST", "/bancos", auth), 200, "", "", true},
         {"UpdateWithoutBody", request("PUT", "/bancos/1", auth), 200, "", "", true},
-        {"PostOverriddenToPut", request("POST", "/bancos/1", "X-HTTP-Method-Override: put\r\n" + auth), 200, "", "",
-         true},
+        {"PostOverriddenToPut", request("POST", "/bancos/1", "X-HTTP-Method-Override: put\r\n" + auth), 200,
+         "", "", true},
         {"SecondOverrideHeader", request("POST", "/bancos", "X-HTTP-Method: patch\r\n" + auth), 405,
          "Method Not Allowed", kText, true},
-        {"ThirdOverrideHeader", request("POST", "/bancos/1", "X-METHOD-OVERRIDE: PUT\r\n" + auth), 200, "", "", true},
+        {"ThirdOverrideHeader", request("POST", "/bancos/1", "X-METHOD-OVERRIDE: PUT\r\n" + auth), 200, "",
+         "", true},
         {"OverrideOnlyOnPost", request("GET", "/bancos/1", "X-HTTP-Method-Override: PUT\r\n" + auth), 404,
          "Not Found", kText, true, true},
         {"Http10ClosesByDefault", "GET /ping HTTP/1.0\r\n" + auth + "\r\n", 200, "pong", kText, true, true},
@@ -142,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrontAnswers, testing::ValuesIn(front_cases()),
 TEST(FrontConnection, KeepsConnectionAcrossRequestsAndClosesAfter404) {
     RunningService service;
     auto client = service.client();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).body, "pong");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).body, "pong");
     // Pipelined: two requests in one write, two answers in order.
     client.write(request("GET", "/ping", auth_header()) + request("GET", "/nothing", auth_header()));
     EXPECT_EQ(client.read().status, 200);
@@ -173,8 +189,9 @@ TEST(FrontConnection, OversizedHeadAndBodyAreRefused) {
     }
     {
         auto client = service.client();
-        const std::string head = "POST /bancos HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                                 std::to_string(2 * 1024 * 1024) + "\r\n\r\n";
+        const std::string head =
+            "POST /bancos HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(2 * 1024 * 1024) +
+            "\r\n\r\n";
         const auto a = client.send(head);
         EXPECT_EQ(a.status, 413);
     }
@@ -211,19 +228,22 @@ TEST(FrontErrorPage, UndecodableQueryWhenAuthenticationNeedsIt) {
 }
 
 TEST(FrontCredentials, EmptyAcceptedCredentialsRefuseEveryone) {
-    for (const std::string settings : {"[DEFAULT]\nApiUser=\nApiPassword=x\n", "[DEFAULT]\nApiUser=x\n", ""}) {
+    for (const std::string settings :
+         {"[DEFAULT]\nApiUser=\nApiPassword=x\n", "[DEFAULT]\nApiUser=x\n", ""}) {
         RunningService service(settings);
         auto client = service.client();
         EXPECT_EQ(client.send(request("GET", "/ping", auth_header("x", "x"))).status, 401) << settings;
         EXPECT_EQ(client.send(request("GET", "/ping", auth_header("", "x"))).status, 401) << settings;
         EXPECT_EQ(client.send(request("GET", "/ping", auth_header("x", ""))).status, 401) << settings;
-        EXPECT_EQ(client.send(request("GET", "/ping", "Authorization: Basic " + base64("x") + "\r\n")).status, 500);
+        EXPECT_EQ(client.send(request("GET", "/ping", "Authorization: Basic " + base64("x") + "\r\n")).status,
+                  500);
     }
 }
 
 TEST(FrontCredentials, ReadOnceAtCreation) {
     RunningService service;
-    testing_files::write_file(service.dir() / "WinZorvelAPI.ini", "[DEFAULT]\nApiUser=other\nApiPassword=other\n");
+    testing_files::write_file(service.dir() / "WinZorvelAPI.ini",
+                              "[DEFAULT]\nApiUser=other\nApiPassword=other\n");
     auto client = service.client();
     EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).status, 200);
     EXPECT_EQ(client.send(request("GET", "/ping", auth_header("other", "other"))).status, 401);
@@ -232,7 +252,8 @@ TEST(FrontCredentials, ReadOnceAtCreation) {
 TEST(FrontListener, ListensOnIpv4AndIpv6) {
     std::unique_ptr<RunningService> service;
     try {
-        service = std::make_unique<RunningService>(default_settings(), [](app::ZorvelService&) {}, "0.0.0.0");
+        service = std::make_unique<RunningService>(
+            default_settings(), [](app::ZorvelService&) {}, "0.0.0.0");
     } catch (const std::exception& e) {
         FAIL() << e.what();
     }
@@ -272,16 +293,20 @@ TEST(FrontConcurrency, ThirtyThirdRequestIsRefused) {
     std::latch entered(32);
     std::latch release(1);
     RunningService service(default_settings(), [&](app::ZorvelService& s) {
-        s.front().router().add("GET", "/hold", [&](const http::Request&, http::Response& response) {
-            entered.count_down();
-            release.wait();
-            response.send("held");
-        }, http::Blocking::yes);
+        s.front().router().add(
+            "GET", "/hold",
+            [&](const http::Request&, http::Response& response) {
+                entered.count_down();
+                release.wait();
+                response.send("held");
+            },
+            http::Blocking::yes);
     });
     std::vector<std::thread> holders;
     std::vector<std::string> bodies(32);
     for (int i = 0; i < 32; ++i)
-        holders.emplace_back([&, i] { bodies[i] = service.client().send(request("GET", "/hold", auth_header())).body; });
+        holders.emplace_back(
+            [&, i] { bodies[i] = service.client().send(request("GET", "/hold", auth_header())).body; });
     entered.wait();
 
     auto extra = service.client();
@@ -293,8 +318,10 @@ TEST(FrontConcurrency, ThirtyThirdRequestIsRefused) {
     EXPECT_EQ(refused.header("Connection"), "keep-alive");
 
     release.count_down();
-    for (auto& t : holders) t.join();
-    for (const auto& body : bodies) EXPECT_EQ(body, "held");
+    for (auto& t : holders)
+        t.join();
+    for (const auto& body : bodies)
+        EXPECT_EQ(body, "held");
     EXPECT_EQ(extra.send(request("GET", "/ping", auth_header())).body, "pong");
 }
 

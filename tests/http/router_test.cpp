@@ -49,8 +49,9 @@ TEST_P(RouterMatrix, PicksHandlerOrAnswers) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RouterMatrix,
     testing::Values(RouteCase{"GET", "/bancos", 200, "list[]"}, RouteCase{"GET", "/bancos/", 200, "list[]"},
-                    RouteCase{"GET", "//bancos", 200, "list[]"}, RouteCase{"GET", "/bancos?x=1", 200, "list[]"},
-                    RouteCase{"GET", "/Bancos", 404, ""}, RouteCase{"GET", "/ping/", 200, "ping[]"},
+                    RouteCase{"GET", "//bancos", 200, "list[]"},
+                    RouteCase{"GET", "/bancos?x=1", 200, "list[]"}, RouteCase{"GET", "/Bancos", 404, ""},
+                    RouteCase{"GET", "/ping/", 200, "ping[]"},
                     RouteCase{"DELETE", "/bancos/17", 200, "delete[17]"},
                     RouteCase{"DELETE", "/bancos/%41", 200, "delete[A]"},
                     RouteCase{"DELETE", "/bancos/a+b", 200, "delete[a b]"},

@@ -25,8 +25,9 @@ inline std::string default_settings() {
 class RunningService {
 public:
     template <typename F = void (*)(app::ZorvelService&)>
-    explicit RunningService(const std::string& settings = default_settings(), F before_start = [](app::ZorvelService&) {},
-                            const std::string& address = "127.0.0.1")
+    explicit RunningService(
+        const std::string& settings = default_settings(), F before_start = [](app::ZorvelService&) {},
+        const std::string& address = "127.0.0.1")
         : settings_file_(write_settings(dir_, settings)), service_(settings_file_) {
         before_start(service_);
         service_.ServiceStart(address, 0);
@@ -38,7 +39,8 @@ public:
     Client client() const { return Client(port()); }
 
 private:
-    static std::filesystem::path write_settings(const testing_files::TempFolder& dir, const std::string& text) {
+    static std::filesystem::path write_settings(const testing_files::TempFolder& dir,
+                                                const std::string& text) {
         const auto file = dir / "WinZorvelAPI.ini";
         testing_files::write_file(file, text);
         return file;
@@ -55,8 +57,7 @@ inline std::string auth_header(std::string_view user = kUser, std::string_view p
 
 // A table of cases that share one running service (or database), built once by the suite's own
 // SetUpTestSuite into `shared_`.
-template <typename Param, typename Shared>
-class SharedServiceSuite : public testing::TestWithParam<Param> {
+template <typename Param, typename Shared> class SharedServiceSuite : public testing::TestWithParam<Param> {
 protected:
     static void TearDownTestSuite() { shared_.reset(); }
     static inline std::unique_ptr<Shared> shared_;

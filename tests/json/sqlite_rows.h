@@ -36,8 +36,7 @@ inline db::TypeKind kind_of_decltype(const char* decl) {
     if (t == "time") return K::Time;
     if (t == "datetime" || t == "datetime2" || t == "smalldatetime") return K::DateTime;
     if (t == "image" || full == "varbinary(max)") return K::Image;
-    if (t == "binary" || t == "varbinary" || t == "rowversion" || t == "timestamp")
-        return K::Binary;
+    if (t == "binary" || t == "varbinary" || t == "rowversion" || t == "timestamp") return K::Binary;
     return K::Unknown;
 }
 

@@ -33,7 +33,8 @@ std::vector<std::int64_t> ids(const Answer& answer, const char* key) {
     if (answer.status == 404) return result;
     EXPECT_EQ(answer.status, 200) << answer.body;
     const auto rows = boost::json::parse(answer.body);
-    for (const auto& row : rows.as_array()) result.push_back(row.at(key).as_int64());
+    for (const auto& row : rows.as_array())
+        result.push_back(row.at(key).as_int64());
     std::sort(result.begin(), result.end());
     return result;
 }
@@ -50,33 +51,35 @@ protected:
 };
 
 TEST_P(CategoryFilters, ListsExactlyTheMatchingRows) {
-    EXPECT_EQ(ids(shared_->get(std::string("/categeqp") + GetParam().query), "idcateqp"), GetParam().expected);
+    EXPECT_EQ(ids(shared_->get(std::string("/categeqp") + GetParam().query), "idcateqp"),
+              GetParam().expected);
 }
 
 const std::vector<std::int64_t> kAll = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CategoryFilters,
-    testing::Values(
-        FilterCase{"NoParameters", "", kAll},
-        FilterCase{"EqualityUpperCasesValue", "?GrupoEQP=impressora", {1}},
-        FilterCase{"PatternPrefix", "?GrupoEQP=impr*", {1, 2}},
-        FilterCase{"PatternInMiddle", "?GrupoEQP=i*laser", {2}},
-        FilterCase{"AsteriskAloneMatchesEveryNonNull", "?GrupoEQP=*", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
-        FilterCase{"PercentLiteralInEquality", "?GrupoEQP=50%25%20off", {4}},
-        FilterCase{"PercentLiveInPattern", "?GrupoEQP=50%25*", {4, 5}},
-        FilterCase{"UnderscoreLiteralInEquality", "?GrupoEQP=a_b", {6}},
-        FilterCase{"UnderscoreLiveInPattern", "?GrupoEQP=a_b*", {6, 7}},
-        FilterCase{"EmptyValueComparesWithEmptyText", "?GrupoEQP=", {11}},
-        FilterCase{"ApostropheIsJustText", "?GrupoEQP=d'%C3%A1vila", {8}},
-        FilterCase{"AccentedLettersUpperCased", "?GrupoEQP=%C3%87%C3%83O", {9}},
-        FilterCase{"SharpSStaysOneLetter", "?GrupoEQP=%C3%9F", {13}},
-        FilterCase{"TrailingBlanksIgnoredInEquality", "?GrupoEQP=servidor", {12}},
-        FilterCase{"InjectionStaysAValue", "?GrupoEQP=x'%20OR%20'1'='1", {}},
-        FilterCase{"InjectionInPatternStaysAValue", "?GrupoEQP=*'%20OR%201=1%20--", {}},
-        FilterCase{"NameInOtherCaseIgnored", "?grupoeqp=NOTEBOOK", kAll},
-        FilterCase{"NonFilterColumnIgnored", "?Nivel=3&IdCatEQP=3", kAll},
-        FilterCase{"LastOfRepeatedNamesWins", "?GrupoEQP=NOTEBOOK&GrupoEQP=a_b", {6}}),
+    testing::Values(FilterCase{"NoParameters", "", kAll},
+                    FilterCase{"EqualityUpperCasesValue", "?GrupoEQP=impressora", {1}},
+                    FilterCase{"PatternPrefix", "?GrupoEQP=impr*", {1, 2}},
+                    FilterCase{"PatternInMiddle", "?GrupoEQP=i*laser", {2}},
+                    FilterCase{"AsteriskAloneMatchesEveryNonNull",
+                               "?GrupoEQP=*",
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+                    FilterCase{"PercentLiteralInEquality", "?GrupoEQP=50%25%20off", {4}},
+                    FilterCase{"PercentLiveInPattern", "?GrupoEQP=50%25*", {4, 5}},
+                    FilterCase{"UnderscoreLiteralInEquality", "?GrupoEQP=a_b", {6}},
+                    FilterCase{"UnderscoreLiveInPattern", "?GrupoEQP=a_b*", {6, 7}},
+                    FilterCase{"EmptyValueComparesWithEmptyText", "?GrupoEQP=", {11}},
+                    FilterCase{"ApostropheIsJustText", "?GrupoEQP=d'%C3%A1vila", {8}},
+                    FilterCase{"AccentedLettersUpperCased", "?GrupoEQP=%C3%87%C3%83O", {9}},
+                    FilterCase{"SharpSStaysOneLetter", "?GrupoEQP=%C3%9F", {13}},
+                    FilterCase{"TrailingBlanksIgnoredInEquality", "?GrupoEQP=servidor", {12}},
+                    FilterCase{"InjectionStaysAValue", "?GrupoEQP=x'%20OR%20'1'='1", {}},
+                    FilterCase{"InjectionInPatternStaysAValue", "?GrupoEQP=*'%20OR%201=1%20--", {}},
+                    FilterCase{"NameInOtherCaseIgnored", "?grupoeqp=NOTEBOOK", kAll},
+                    FilterCase{"NonFilterColumnIgnored", "?Nivel=3&IdCatEQP=3", kAll},
+                    FilterCase{"LastOfRepeatedNamesWins", "?GrupoEQP=NOTEBOOK&GrupoEQP=a_b", {6}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ListFilters, InjectionLeavesTableIntact) {
@@ -105,19 +108,44 @@ TEST(ListFilters, AtMost500Rows) {
 // Every filter of the banks, by the column names of a hand-written table: a name misspelt in the
 // declaration, or left out of it, does not narrow the list.
 TEST(ListFilters, EveryBankFilterNarrowsTheList) {
-    const std::vector<std::string> columns = {
-        "Banco",         "NomeBanco",        "Ag\xC3\xAAncia", "Conta",          "Dac_Banco",     "Carteira",
-        "Dac_Ag\xC3\xAAncia", "Dac_AgConta", "Pre_multa_dia",  "Pos_multa_dia",  "Obs_Line2",     "Obs_Line3",
-        "Obs_Line4",     "Reduzido_confirp", "BLayOut",        "Cd_portador",    "Tipo_conta",    "Prefixo_rateio",
-        "Cd_historico",  "Cd_tipo_de_paga",  "Obs",            "CodigoEmpresa",  "SerieCheque",   "Hist_Notas",
-        "Hist_NFs",      "CodigoTransmissao", "Complemento",   "Convenio",       "DARF_Code"};
+    const std::vector<std::string> columns = {"Banco",
+                                              "NomeBanco",
+                                              "Ag\xC3\xAAncia",
+                                              "Conta",
+                                              "Dac_Banco",
+                                              "Carteira",
+                                              "Dac_Ag\xC3\xAAncia",
+                                              "Dac_AgConta",
+                                              "Pre_multa_dia",
+                                              "Pos_multa_dia",
+                                              "Obs_Line2",
+                                              "Obs_Line3",
+                                              "Obs_Line4",
+                                              "Reduzido_confirp",
+                                              "BLayOut",
+                                              "Cd_portador",
+                                              "Tipo_conta",
+                                              "Prefixo_rateio",
+                                              "Cd_historico",
+                                              "Cd_tipo_de_paga",
+                                              "Obs",
+                                              "CodigoEmpresa",
+                                              "SerieCheque",
+                                              "Hist_Notas",
+                                              "Hist_NFs",
+                                              "CodigoTransmissao",
+                                              "Complemento",
+                                              "Convenio",
+                                              "DARF_Code"};
     std::string script = "CREATE TABLE \"Bancos\" (\"IdBanco\" int NOT NULL PRIMARY KEY";
-    for (const auto& c : columns) script += ", \"" + c + "\" varchar(20)";
+    for (const auto& c : columns)
+        script += ", \"" + c + "\" varchar(20)";
     script += ", \"Ativa\" bit);\n";
     // Row k holds "v<k>" in column k and "x" elsewhere, so filter k = "V<k>" finds row k alone.
     for (std::size_t k = 0; k < columns.size(); ++k) {
         script += "INSERT INTO \"Bancos\" VALUES (" + std::to_string(k + 1);
-        for (std::size_t c = 0; c < columns.size(); ++c) script += c == k ? ", 'v" + std::to_string(k + 1) + "'" : ", 'x'";
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            script += c == k ? ", 'v" + std::to_string(k + 1) + "'" : ", 'x'";
         script += ", 1);\n";
     }
     ServiceWithDatabase db(script.c_str());
@@ -126,8 +154,10 @@ TEST(ListFilters, EveryBankFilterNarrowsTheList) {
         std::string name;
         for (const unsigned char ch : columns[k]) {
             static const char* hex = "0123456789ABCDEF";
-            if (ch < 0x80) name += static_cast<char>(ch);
-            else name += std::string("%") + hex[ch >> 4] + hex[ch & 15];
+            if (ch < 0x80)
+                name += static_cast<char>(ch);
+            else
+                name += std::string("%") + hex[ch >> 4] + hex[ch & 15];
         }
         EXPECT_EQ(ids(db.get("/bancos?" + name + "=V" + std::to_string(k + 1)), "idbanco"),
                   std::vector<std::int64_t>{static_cast<std::int64_t>(k + 1)})

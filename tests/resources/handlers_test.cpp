@@ -95,8 +95,9 @@ TEST(ResourceHandlers, DeleteOfReferencedRowAnswersDatabaseMessage) {
 
 TEST(ResourceHandlers, DeleteWithNonIntegerKeyDeletesNothing) {
     ServiceWithDatabase db(kCategories);
-    for (const auto& [target, key] : {std::pair{"/categeqp/abc", "abc"}, std::pair{"/categeqp/2147483648", "2147483648"},
-                                      std::pair{"/categeqp/1.0", "1.0"}, std::pair{"/categeqp/%201%20", " 1 "}}) {
+    for (const auto& [target, key] :
+         {std::pair{"/categeqp/abc", "abc"}, std::pair{"/categeqp/2147483648", "2147483648"},
+          std::pair{"/categeqp/1.0", "1.0"}, std::pair{"/categeqp/%201%20", " 1 "}}) {
         const auto a = db.del(target);
         EXPECT_EQ(a.status, 400) << target;
         EXPECT_EQ(a.body, std::string("'") + key + "' is not a valid integer value for Integer type");
@@ -117,8 +118,9 @@ TEST(ResourceHandlers, InsertAndUpdateDoNothing) {
     ServiceWithDatabase db(kCategories);
     auto client = db.service().client();
     for (const auto& [method, target] : {std::pair{"POST", "/categeqp"}, std::pair{"PUT", "/categeqp/1"}}) {
-        const auto a = client.send(request(method, target, "Content-Type: application/json\r\n" + auth_header(),
-                                           R"({"IdCatEQP":1,"GrupoEQP":"X"})"));
+        const auto a =
+            client.send(request(method, target, "Content-Type: application/json\r\n" + auth_header(),
+                                R"({"IdCatEQP":1,"GrupoEQP":"X"})"));
         EXPECT_EQ(a.status, 200);
         EXPECT_EQ(a.body, "");
         EXPECT_EQ(a.header("Content-Length"), "0");
@@ -141,7 +143,8 @@ TEST_P(PathKeyConversion, FollowsRunTimeRule) {
             resources::to_integer(c.text);
             FAIL() << "'" << c.text << "' converted";
         } catch (const resources::ConversionError& e) {
-            EXPECT_EQ(e.what(), std::string("'") + c.text + "' is not a valid integer value for Integer type");
+            EXPECT_EQ(e.what(),
+                      std::string("'") + c.text + "' is not a valid integer value for Integer type");
         }
     } else {
         EXPECT_EQ(resources::to_integer(c.text), c.value) << c.text;
@@ -150,16 +153,17 @@ TEST_P(PathKeyConversion, FollowsRunTimeRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathKeyConversion,
-    testing::Values(IntegerCase{"17", 17}, IntegerCase{"   17", 17}, IntegerCase{"+17", 17}, IntegerCase{"-17", -17},
-                    IntegerCase{"007", 7}, IntegerCase{"$1F", 31}, IntegerCase{"x1f", 31}, IntegerCase{"X1F", 31},
-                    IntegerCase{"0x1F", 31}, IntegerCase{"0X1f", 31}, IntegerCase{"-0x10", -16},
-                    IntegerCase{"2147483647", 2147483647}, IntegerCase{"-2147483648", -2147483648LL},
-                    IntegerCase{"0x7FFFFFFF", 2147483647}, IntegerCase{"2147483648", kFails},
-                    IntegerCase{"-2147483649", kFails}, IntegerCase{"0x80000000", kFails},
-                    IntegerCase{"99999999999999999999", kFails}, IntegerCase{"", kFails}, IntegerCase{" ", kFails},
-                    IntegerCase{"abc", kFails}, IntegerCase{"17 ", kFails}, IntegerCase{"1.5", kFails},
-                    IntegerCase{"1e3", kFails}, IntegerCase{"0x", kFails}, IntegerCase{"$", kFails},
-                    IntegerCase{"- 1", kFails}, IntegerCase{"--1", kFails}, IntegerCase{"\t1", kFails},
-                    IntegerCase{"1F", kFails}, IntegerCase{"0x1G", kFails}));
+    testing::Values(IntegerCase{"17", 17}, IntegerCase{"   17", 17}, IntegerCase{"+17", 17},
+                    IntegerCase{"-17", -17}, IntegerCase{"007", 7}, IntegerCase{"$1F", 31},
+                    IntegerCase{"x1f", 31}, IntegerCase{"X1F", 31}, IntegerCase{"0x1F", 31},
+                    IntegerCase{"0X1f", 31}, IntegerCase{"-0x10", -16}, IntegerCase{"2147483647", 2147483647},
+                    IntegerCase{"-2147483648", -2147483648LL}, IntegerCase{"0x7FFFFFFF", 2147483647},
+                    IntegerCase{"2147483648", kFails}, IntegerCase{"-2147483649", kFails},
+                    IntegerCase{"0x80000000", kFails}, IntegerCase{"99999999999999999999", kFails},
+                    IntegerCase{"", kFails}, IntegerCase{" ", kFails}, IntegerCase{"abc", kFails},
+                    IntegerCase{"17 ", kFails}, IntegerCase{"1.5", kFails}, IntegerCase{"1e3", kFails},
+                    IntegerCase{"0x", kFails}, IntegerCase{"$", kFails}, IntegerCase{"- 1", kFails},
+                    IntegerCase{"--1", kFails}, IntegerCase{"\t1", kFails}, IntegerCase{"1F", kFails},
+                    IntegerCase{"0x1G", kFails}));
 
 } // namespace

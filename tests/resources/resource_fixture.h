@@ -23,8 +23,12 @@ public:
     std::filesystem::path database() const { return service_.dir().path() / "fixture.db"; }
     RunningService& service() { return service_; }
 
-    Answer get(const std::string& target) { return service_.client().send(request("GET", target, auth_header())); }
-    Answer del(const std::string& target) { return service_.client().send(request("DELETE", target, auth_header())); }
+    Answer get(const std::string& target) {
+        return service_.client().send(request("GET", target, auth_header()));
+    }
+    Answer del(const std::string& target) {
+        return service_.client().send(request("DELETE", target, auth_header()));
+    }
 
 private:
     RunningService service_;

@@ -25,22 +25,24 @@ INSERT INTO "CategEQP" ("IdCatEQP", "GrupoEQP", "Descrição", "Foto", "Extra")
 
 TEST(RowValues, EveryKindAsClientsReceiveIt) {
     ServiceWithDatabase db(kEveryKind);
-    EXPECT_EQ(db.get("/categeqp?GrupoEQP=TIPOS").body,
-              R"([{"idcateqp":1,"grupoeqp":"TIPOS","descri\u00E7\u00E3o":"S\u00E3o Paulo\/SP \"x\" \\\t\uD83D\uDE00",)"
-              R"("codigoInterno":"  AB","ativo":true,"qtd":-32768,"grande":9007199254740993,"preco":10,)"
-              R"("taxa":1E-5,"fator":12345678901234.6,"peso":0.100000001490116,)"
-              R"("guid":"{6F9619FF-8B86-D011-B42D-00C04FC964FF}","dia":"2024-03-05","hora":"14:07:09.120",)"
-              R"("momento":"2024-03-05T14:07:09.123Z","curto":"2024-03-05T14:07:00.000Z","foto":"SGVsbG8=",)"
-              R"("versao":"AAAAAAAAB9E=","extra":{"a":[1,2.50,"\u00E3"],"b":null},"nomefantasia":"X"}])");
+    EXPECT_EQ(
+        db.get("/categeqp?GrupoEQP=TIPOS").body,
+        R"([{"idcateqp":1,"grupoeqp":"TIPOS","descri\u00E7\u00E3o":"S\u00E3o Paulo\/SP \"x\" \\\t\uD83D\uDE00",)"
+        R"("codigoInterno":"  AB","ativo":true,"qtd":-32768,"grande":9007199254740993,"preco":10,)"
+        R"("taxa":1E-5,"fator":12345678901234.6,"peso":0.100000001490116,)"
+        R"("guid":"{6F9619FF-8B86-D011-B42D-00C04FC964FF}","dia":"2024-03-05","hora":"14:07:09.120",)"
+        R"("momento":"2024-03-05T14:07:09.123Z","curto":"2024-03-05T14:07:00.000Z","foto":"SGVsbG8=",)"
+        R"("versao":"AAAAAAAAB9E=","extra":{"a":[1,2.50,"\u00E3"],"b":null},"nomefantasia":"X"}])");
 }
 
 TEST(RowValues, NullsAndEmptyValues) {
     ServiceWithDatabase db(kEveryKind);
-    EXPECT_EQ(db.get("/categeqp?GrupoEQP=NULOS").body,
-              R"([{"idcateqp":2,"grupoeqp":"NULOS","descri\u00E7\u00E3o":null,"codigoInterno":null,"ativo":null,)"
-              R"("qtd":null,"grande":null,"preco":null,"taxa":null,"fator":null,"peso":null,"guid":null,)"
-              R"("dia":null,"hora":null,"momento":null,"curto":null,"foto":null,"versao":null,"extra":null,)"
-              R"("nomefantasia":null}])");
+    EXPECT_EQ(
+        db.get("/categeqp?GrupoEQP=NULOS").body,
+        R"([{"idcateqp":2,"grupoeqp":"NULOS","descri\u00E7\u00E3o":null,"codigoInterno":null,"ativo":null,)"
+        R"("qtd":null,"grande":null,"preco":null,"taxa":null,"fator":null,"peso":null,"guid":null,)"
+        R"("dia":null,"hora":null,"momento":null,"curto":null,"foto":null,"versao":null,"extra":null,)"
+        R"("nomefantasia":null}])");
     // Empty text stays "", an empty image is "", and text that only looks like JSON stays text.
     const auto quase = db.get("/categeqp?GrupoEQP=QUASE").body;
     EXPECT_NE(quase.find(R"("descri\u00E7\u00E3o":"",)"), std::string::npos) << quase;
@@ -54,7 +56,8 @@ TEST(RowValues, RowsInOrderAsOneCompactArray) {
     EXPECT_EQ(body.front(), '[');
     EXPECT_EQ(body.back(), ']');
     EXPECT_NE(body.find(R"("nomefantasia":"X"},{"idcateqp":2,)"), std::string::npos) << body;
-    for (const unsigned char c : body) EXPECT_TRUE(c >= 0x20 && c < 0x80) << "not plain ASCII: " << int(c);
+    for (const unsigned char c : body)
+        EXPECT_TRUE(c >= 0x20 && c < 0x80) << "not plain ASCII: " << int(c);
 }
 
 } // namespace

@@ -41,7 +41,8 @@ std::vector<std::string> numbers(const Answer& answer) {
     if (answer.status == 404) return result;
     EXPECT_EQ(answer.status, 200) << answer.body;
     const auto rows = boost::json::parse(answer.body);
-    for (const auto& row : rows.as_array()) result.emplace_back(row.at("notan\xC2\xBA").as_string());
+    for (const auto& row : rows.as_array())
+        result.emplace_back(row.at("notan\xC2\xBA").as_string());
     return result;
 }
 
@@ -86,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ViewFilterCase{"PrintedMark", "NF_Imprimiu=sim", {"000123"}},
                     ViewFilterCase{"StateUpperCased", "ESTADO=sp", {"000123"}},
                     ViewFilterCase{"NameWithAccent", "Raz%C3%A3o=acme*", {"000123"}},
-                    ViewFilterCase{"NameInOtherCaseIgnored", "raz%C3%A3o=acme*&Razao=acme*", {"000125", "000124", "000123"}},
+                    ViewFilterCase{"NameInOtherCaseIgnored",
+                                   "raz%C3%A3o=acme*&Razao=acme*",
+                                   {"000125", "000124", "000123"}},
                     ViewFilterCase{"NatureCode", "C%C3%B3digo=202", {"000124"}},
                     ViewFilterCase{"Marca", "MARCA=gama", {"000125"}},
                     ViewFilterCase{"Responsible", "RespNF=JO*", {"000124"}},
