@@ -3,7 +3,10 @@
 #include "db/odbc_connection.h"
 #include "settings/connection_setup.h"
 
+#include <boost/beast/core/string.hpp>
+
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace db::odbc {
@@ -55,15 +58,8 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 bool names_this_machine(std::string_view host) {
-    return host.empty() || host == "." || equals_ignoring_case(host, "(local)");
+    return host.empty() || host == "." || boost::beast::iequals(host, "(local)");
 }
 
 std::string checked_port(std::string_view text) {
@@ -96,20 +92,15 @@ const std::string_view kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
 std::string choose_driver(const std::vector<std::string>& installed) {
     for (const auto preferred : kWindowsDrivers)
         for (const auto& name : installed)
-            if (equals_ignoring_case(name, preferred)) return name;
+            if (boost::beast::iequals(name, preferred)) return name;
     return {};
 }
 
 bool is_freetds(std::string_view driver) {
-    const auto contains = [driver](std::string_view part) {
-        return std::ranges::search(driver, part, [](char x, char y) {
-                   const auto lower = [](char c) {
-                       return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-                   };
-                   return lower(x) == lower(y);
-               }).begin() != driver.end();
-    };
-    return contains("freetds") || contains("tdsodbc");
+    std::string name(driver);
+    std::ranges::transform(name, name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name.find("freetds") != std::string::npos || name.find("tdsodbc") != std::string::npos;
 }
 
 Target target_from(const settings::ConnectionParams& params) {
@@ -124,7 +115,7 @@ Target target_from(const settings::ConnectionParams& params) {
 
 ServerAddress resolve_server(std::string_view server, std::string_view default_port) {
     server = trim(server);
-    if (server.size() >= 4 && equals_ignoring_case(server.substr(0, 4), "tcp:"))
+    if (server.size() >= 4 && boost::beast::iequals(server.substr(0, 4), "tcp:"))
         server = trim(server.substr(4));
 
     ServerAddress address;
@@ -192,7 +183,7 @@ std::string connection_string(const Target& target) {
     // Driver 18 insists on an encrypted, certificate-checked session by default, which ERP servers with the
     // usual self-made certificate refuse; ask for what the older drivers do: encryption when the server
     // requires it.
-    if (equals_ignoring_case(target.driver, kWindowsDrivers[0])) s += ";Encrypt=Optional";
+    if (boost::beast::iequals(target.driver, kWindowsDrivers[0])) s += ";Encrypt=Optional";
     return s;
 }
 
@@ -251,7 +242,7 @@ TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string
         return TypeKind::DateTime;
     case kLongVarBinary:
         // Drivers report image and varbinary(max) alike; both are large objects. A rowversion never is.
-        return equals_ignoring_case(type_name, "timestamp") || equals_ignoring_case(type_name, "rowversion")
+        return boost::beast::iequals(type_name, "timestamp") || boost::beast::iequals(type_name, "rowversion")
                    ? TypeKind::Binary
                    : TypeKind::Image;
     case kVarBinary:

@@ -7,6 +7,8 @@
 #include "settings/profile.h"
 #include "settings/settings.h"
 
+#include <boost/beast/core/string.hpp>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -27,18 +29,10 @@ std::string utf8_path(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // Our own key: which database the settings describe. An unknown name is refused rather than guessed.
 std::string driver_id(const std::optional<std::string>& driver) {
-    if (!driver || equals_ignoring_ascii_case(*driver, driver_sqlserver))
-        return std::string(driver_sqlserver);
-    if (equals_ignoring_ascii_case(*driver, driver_sqlite)) return std::string(driver_sqlite);
+    if (!driver || boost::beast::iequals(*driver, driver_sqlserver)) return std::string(driver_sqlserver);
+    if (boost::beast::iequals(*driver, driver_sqlite)) return std::string(driver_sqlite);
     throw std::runtime_error("unknown Driver \"" + *driver + "\" (expected MSSQL or SQLite)");
 }
 
