@@ -41,13 +41,3 @@ else()
     message(STATUS "SQLite amalgamation not in ${ZORVEL_SQLITE_DIR} (scripts/fetch-sqlite.sh): "
                    "this build serves SQL Server only")
 endif()
-
-# The core library's sources for this build: without SQLite, its stand-in instead of its backend.
-function(zorvel_windows_sources sources_var)
-    set(sources ${${sources_var}})
-    if(NOT ZORVEL_SQLITE_FOUND)
-        list(FILTER sources EXCLUDE REGEX "/src/db/sqlite_connection\\.cpp$")
-        list(APPEND sources ${PROJECT_SOURCE_DIR}/src/db/sqlite_unavailable.cpp)
-    endif()
-    set(${sources_var} ${sources} PARENT_SCOPE)
-endfunction()

@@ -1,16 +1,16 @@
 // The Linux host: runs the service in the foreground until SIGTERM or SIGINT (as systemd and a developer
 // start it), or installs and removes its systemd unit.
 //
-// Switches are taken with "/" or "-" and in any case: install, uninstall, silent. The unit is written to
+// The switches are app/command_line.h's. The unit is written to
 // /etc/systemd/system, or to the folder named by ZORVEL_UNIT_DIR (for tests and packaging). It is not
 // enabled: like the Windows service, it starts only when asked to.
 #include "app/host.h"
 
+#include "app/command_line.h"
 #include "app/service.h"
 #include "app/texts.h"
 #include "settings/settings.h"
 
-#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -18,33 +18,10 @@
 #include <pthread.h>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace app {
 namespace {
-
-struct Switches {
-    bool install = false;
-    bool uninstall = false;
-    bool silent = false;
-};
-
-bool is_switch(std::string_view arg, std::string_view name) {
-    if (arg.size() != name.size() + 1 || (arg[0] != '/' && arg[0] != '-')) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(arg[i + 1])) != name[i]) return false;
-    return true;
-}
-
-Switches parse_switches(int argc, char** argv) {
-    Switches s;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        s.install |= is_switch(arg, "install");
-        s.uninstall |= is_switch(arg, "uninstall");
-        s.silent |= is_switch(arg, "silent");
-    }
-    return s;
-}
 
 std::filesystem::path unit_file() {
     const char* dir = std::getenv("ZORVEL_UNIT_DIR");
@@ -105,16 +82,15 @@ int report(bool ok, bool silent, std::string_view success, std::string_view fail
     return 1;
 }
 
-int run_registration(const Switches& s) {
+int run_registration(bool install, bool silent) {
     std::string message;
     try {
-        s.install ? install_unit() : uninstall_unit();
+        install ? install_unit() : uninstall_unit();
     } catch (const std::exception& e) {
         message = e.what();
     }
-    return s.install
-               ? report(message.empty(), s.silent, texts::kInstalled, texts::kInstallFailed, message)
-               : report(message.empty(), s.silent, texts::kUninstalled, texts::kUninstallFailed, message);
+    return install ? report(message.empty(), silent, texts::kInstalled, texts::kInstallFailed, message)
+                   : report(message.empty(), silent, texts::kUninstalled, texts::kUninstallFailed, message);
 }
 
 int serve() {
@@ -126,24 +102,42 @@ int serve() {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    ZorvelService service(settings::settings_path(settings::executable_path()));
+    Service service(settings::settings_path(settings::executable_path()),
+                    std::make_shared<logging::StderrSink>());
     try {
-        service.ServiceStart();
+        service.start();
     } catch (const std::exception& e) {
         std::cerr << texts::kServiceFailedOn << "start: " << e.what() << std::endl;
         return 1;
     }
     int signal = 0;
     sigwait(&stop_signals, &signal);
-    service.ServiceStop();
+    service.stop();
     return 0;
 }
 
 } // namespace
 
 int run_host(int argc, ArgChar** argv) {
-    const Switches s = parse_switches(argc, argv);
-    if (s.install || s.uninstall) return run_registration(s);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine line = parse_command_line(args);
+    switch (line.action) {
+    case Action::install:
+    case Action::uninstall:
+        return run_registration(line.action == Action::install, line.silent);
+    case Action::help:
+        std::cout << usage(settings::settings_path(settings::executable_path()));
+        return 0;
+    case Action::version:
+        std::cout << version_line() << std::endl;
+        return 0;
+    case Action::usage_error:
+        std::cerr << "Unknown switch: " << line.unknown << "\n\n"
+                  << usage(settings::settings_path(settings::executable_path()));
+        return 2;
+    case Action::serve:
+        break;
+    }
     return serve();
 }
 

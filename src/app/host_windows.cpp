@@ -1,7 +1,7 @@
 // The Windows host: registers and removes the service with the service manager, and runs it when the
 // service manager starts the program.
 //
-// Switches are taken with "/" or "-" and in any case: install, uninstall, silent. Registration creates the
+// The switches are app/command_line.h's. Registration creates the
 // service "ZorvelService" (own process, manual start, normal error control, no account: local system) for
 // this executable's full path, then writes the description to the values Name and Description of its
 // registry key. Outcomes are shown in a message box and, when the program has a console or redirected
@@ -13,9 +13,12 @@
 // queued to the service thread, which starts and stops the module one control at a time.
 #include "app/host.h"
 
+#include "app/command_line.h"
 #include "app/service.h"
 #include "app/texts.h"
 #include "settings/settings.h"
+#include "text/utf16.h"
+#include "text/utf8.h"
 
 #include <windows.h>
 
@@ -30,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace app {
 namespace {
@@ -41,27 +45,14 @@ constexpr DWORD kWaitHintMs = 5000;
 
 // UTF-8 to UTF-16. Messages of the system's narrow interfaces may come in the ANSI code page instead;
 // text that is not valid UTF-8 is read in that code page rather than lost.
-std::wstring widen(std::string_view text) {
-    if (text.empty()) return {};
-    for (const UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
-        const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        const int size = static_cast<int>(text.size());
-        const int length = MultiByteToWideChar(page, flags, text.data(), size, nullptr, 0);
-        if (length <= 0) continue;
-        std::wstring wide(static_cast<std::size_t>(length), L'\0');
-        MultiByteToWideChar(page, flags, text.data(), size, wide.data(), length);
-        return wide;
-    }
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string to_utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
+std::wstring widen(std::string_view narrow) {
+    if (text::is_valid_utf8(narrow)) return text::to_wide(narrow);
+    const int size = static_cast<int>(narrow.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, narrow.data(), size, nullptr, 0);
+    if (length <= 0) return text::to_wide(narrow);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.data(), size, wide.data(), length);
+    return wide;
 }
 
 const std::wstring kServiceName = widen(texts::kServiceName);
@@ -147,7 +138,7 @@ bool write_line(DWORD which, const std::wstring& text) {
     DWORD written = 0;
     if (GetConsoleMode(handle, &mode))
         return WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    const std::string bytes = to_utf8(line);
+    const std::string bytes = text::to_utf8(line);
     return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
@@ -166,34 +157,6 @@ void show(const std::wstring& text, bool failure) {
     if (can_show_message_box())
         MessageBoxW(nullptr, text.c_str(), kDisplayName.c_str(),
                     MB_OK | MB_SETFOREGROUND | (failure ? MB_ICONERROR : MB_ICONINFORMATION));
-}
-
-// ---- Command line ----------------------------------------------------------------------------------
-
-struct Switches {
-    bool install = false;
-    bool uninstall = false;
-    bool silent = false;
-};
-
-bool is_switch(std::wstring_view arg, std::wstring_view name) {
-    if (arg.size() != name.size() + 1 || (arg[0] != L'/' && arg[0] != L'-')) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const wchar_t c = arg[i + 1];
-        if ((c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c) != name[i]) return false;
-    }
-    return true;
-}
-
-Switches parse_switches(int argc, wchar_t** argv) {
-    Switches s;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring_view arg = argv[i];
-        s.install |= is_switch(arg, L"install");
-        s.uninstall |= is_switch(arg, L"uninstall");
-        s.silent |= is_switch(arg, L"silent");
-    }
-    return s;
 }
 
 // ---- Registration ----------------------------------------------------------------------------------
@@ -256,20 +219,20 @@ void uninstall() {
     if (!DeleteService(service.get())) fail_last();
 }
 
-int run_registration(const Switches& s) {
+int run_registration(bool install_service, bool silent) {
     std::wstring message;
     bool ok = true;
     try {
-        s.install ? install() : uninstall();
+        install_service ? install() : uninstall();
     } catch (...) {
         ok = false;
         message = current_failure();
     }
     if (ok) {
-        if (!s.silent) show(widen(s.install ? texts::kInstalled : texts::kUninstalled), false);
+        if (!silent) show(widen(install_service ? texts::kInstalled : texts::kUninstalled), false);
         return 0;
     }
-    const auto& failed = s.install ? texts::kInstallFailed : texts::kUninstallFailed;
+    const auto& failed = install_service ? texts::kInstallFailed : texts::kUninstallFailed;
     show(L"Service \"" + kDisplayName + L"\"" + widen(failed) + L"\"" + message + L"\"", true);
     return 1;
 }
@@ -286,11 +249,36 @@ void report_error_event(const std::wstring& text) {
     DeregisterEventSource(source);
 }
 
+// The log of the service: errors and warnings to the event log, under the service's name as source; every
+// line also to standard error when the program has a console or redirected output (run by hand).
+class EventLogSink final : public logging::Sink {
+public:
+    EventLogSink() : source_(RegisterEventSourceW(nullptr, kServiceName.c_str())) {}
+    ~EventLogSink() override {
+        if (source_) DeregisterEventSource(source_);
+    }
+    void write(logging::Level level, std::string_view message) override {
+        const std::wstring wide = widen(message);
+        if (source_ && (level == logging::Level::error || level == logging::Level::warning)) {
+            const wchar_t* strings[] = {wide.c_str()};
+            ReportEventW(source_,
+                         level == logging::Level::error ? EVENTLOG_ERROR_TYPE : EVENTLOG_WARNING_TYPE, 0, 0,
+                         nullptr, 1, 0, strings, nullptr);
+        }
+        const std::lock_guard lock(mutex_);
+        write_line(STD_ERROR_HANDLE, widen(logging::level_name(level)) + L": " + wide);
+    }
+
+private:
+    HANDLE source_;
+    std::mutex mutex_;
+};
+
 // One run of the service: the status reported to the service manager, and the controls it sent that the
 // service thread has not handled yet.
 class ServiceRun {
 public:
-    explicit ServiceRun(ZorvelService& module) : module_(module) {}
+    explicit ServiceRun(Service& module) : module_(module) {}
 
     // The service thread, from the service manager's start to the service's stop.
     void main() {
@@ -301,7 +289,7 @@ public:
         }
         report(SERVICE_START_PENDING);
         try {
-            module_.ServiceStart();
+            module_.start();
         } catch (...) {
             report_error_event(failed_on(L"start", current_failure()));
             failed_ = true;
@@ -349,13 +337,13 @@ private:
         }
     }
 
-    // ServiceStop waits for the requests in processing, which may wait on a database for longer than the
+    // Stopping waits for the requests in processing, which may wait on a database for longer than the
     // wait hint; a new check point every second tells the service manager the stop is still moving.
     void stop() {
         report(SERVICE_STOP_PENDING);
         auto stopped = std::async(std::launch::async, [this] {
             try {
-                module_.ServiceStop();
+                module_.stop();
             } catch (...) {
                 report_error_event(failed_on(L"stop", current_failure()));
             }
@@ -391,7 +379,7 @@ private:
         SetServiceStatus(handle_, &status);
     }
 
-    ZorvelService& module_;
+    Service& module_;
     SERVICE_STATUS_HANDLE handle_ = nullptr;
     DWORD check_point_ = 0;
     std::atomic<bool> failed_ = false; // read by the main thread once the dispatcher has returned
@@ -408,7 +396,7 @@ void WINAPI service_main(DWORD, wchar_t**) {
 }
 
 int serve() {
-    ZorvelService module(settings::settings_path(settings::executable_path()));
+    Service module(settings::settings_path(settings::executable_path()), std::make_shared<EventLogSink>());
     ServiceRun run(module);
     the_run = &run;
     SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(kServiceName.c_str()), &service_main},
@@ -434,8 +422,29 @@ int serve() {
 } // namespace
 
 int run_host(int argc, ArgChar** argv) {
-    const Switches s = parse_switches(argc, argv);
-    if (s.install || s.uninstall) return run_registration(s);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(text::to_utf8(std::wstring_view(argv[i])));
+    const CommandLine line = parse_command_line(args);
+    switch (line.action) {
+    case Action::install:
+    case Action::uninstall:
+        return run_registration(line.action == Action::install, line.silent);
+    case Action::help:
+        write_line(STD_OUTPUT_HANDLE,
+                   text::to_wide(usage(settings::settings_path(settings::executable_path()))));
+        return 0;
+    case Action::version:
+        write_line(STD_OUTPUT_HANDLE, text::to_wide(version_line()));
+        return 0;
+    case Action::usage_error:
+        write_line(STD_ERROR_HANDLE,
+                   text::to_wide("Unknown switch: " + line.unknown + "\n\n" +
+                                 usage(settings::settings_path(settings::executable_path()))));
+        return 2;
+    case Action::serve:
+        break;
+    }
     try {
         return serve();
     } catch (...) {

@@ -1,42 +1,81 @@
 // The service module: creation, start and stop; see service.h.
 #include "app/service.h"
 
+#include "app/connect.h"
+#include "app/version.h"
 #include "http/texts.h"
 #include "resources/catalog.h"
 #include "resources/controller.h"
+#include "settings/database.h"
 #include "settings/settings.h"
+#include "text/path.h"
 
 namespace app {
+namespace {
 
-ZorvelService::ZorvelService(std::filesystem::path settings_file, http::ServerOptions options)
-    : settings_file_(std::move(settings_file)), options_(options) {
+// The threshold the LogLevel key names; info when it is absent, warning (and a word) when unknown.
+logging::Level log_level(const std::filesystem::path& settings_file, const logging::Logger& log) {
+    const std::string name = settings::read_log_level(settings_file);
+    if (name.empty()) return logging::Level::info;
+    if (const auto level = logging::parse_level(name)) return *level;
+    log.warning("unknown LogLevel \"" + name + "\" (expected error, warning, info or debug); using info");
+    return logging::Level::info;
+}
+
+// Where the settings point now, for the start line: names only, never the login's password.
+std::string database_summary(const std::filesystem::path& settings_file) {
+    try {
+        const auto database = settings::read_database(settings_file);
+        if (database.driver == settings::kDriverSqlite) return "SQLite database " + database.database;
+        return "SQL Server " + database.server + ", database " + database.database + ", login " +
+               database.user;
+    } catch (const settings::Error& e) {
+        return e.what();
+    }
+}
+
+} // namespace
+
+Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::Sink> sink,
+                 http::ServerOptions options)
+    : settings_file_(std::move(settings_file)), log_(std::move(sink)), options_(options) {
+    log_.set_threshold(log_level(settings_file_, log_));
     const auto credentials = settings::read_api_credentials(settings_file_);
+    if (credentials.user.empty() || credentials.password.empty())
+        log_.warning("ApiUser or ApiPassword is empty in " + text::utf8_path(settings_file_) +
+                     ": every request will be refused");
     front_.use(http::json_step(std::string(http::texts::kJsonCharset)));
     front_.use(http::cors_step());
     front_.use(http::basic_auth_step({credentials.user, credentials.password}));
+    auto connect = [file = settings_file_] { return open_database(file); };
     for (const auto* resource : resources::catalog())
-        resources::Registry(front_.router(), *resource, settings_file_);
+        resources::register_routes(front_.router(), *resource, connect, log_);
     front_.router().add("GET", "ping", [](const http::Request&, http::Response& response) {
         response.send(http::texts::kPong);
     });
 }
 
-ZorvelService::~ZorvelService() {
-    ServiceStop();
+Service::~Service() {
+    stop();
 }
 
-void ZorvelService::ServiceStart(const std::string& address, std::uint16_t port) {
-    auto server = std::make_unique<http::Server>(front_, options_);
-    server->start(address, port);
+void Service::start(const std::string& address, std::uint16_t port) {
+    auto server = std::make_unique<http::Server>(front_, log_, options_);
+    server->start(address, port); // a failure is reported by the host, as the system expects it
     server_ = std::move(server);
+    log_.info(std::string("WinZorvelAPI ") + kVersion + " listening on " + address + ":" +
+              std::to_string(server_->port()) + "; settings " + text::utf8_path(settings_file_) + "; " +
+              database_summary(settings_file_));
 }
 
-void ZorvelService::ServiceStop() {
-    if (server_) server_->stop();
+void Service::stop() {
+    if (!server_) return;
+    server_->stop();
     server_.reset();
+    log_.info("stopped");
 }
 
-std::uint16_t ZorvelService::port() const {
+std::uint16_t Service::port() const {
     return server_ ? server_->port() : 0;
 }
 

@@ -1,12 +1,15 @@
 // The service module: what the process does whatever host runs it.
 //
-// Creation reads the accepted credentials once, installs the pipeline steps (JSON, CORS, authentication)
-// and registers every route; start opens the listener on 0.0.0.0:8082; stop closes it. The pipeline, the
-// routes and the credentials are complete before the listener opens and only read afterwards.
+// Creation reads the accepted credentials and the log level once, installs the pipeline steps (JSON, CORS,
+// authentication) and registers every route; start opens the listener on 0.0.0.0:8082; stop closes it.
+// The pipeline, the routes and the credentials are complete before the listener opens and only read
+// afterwards. The database is described by the settings file, read afresh for every connection.
 #pragma once
 
-#include "http/pipeline.h"
+#include "http/auth.h"
+#include "http/front.h"
 #include "http/server.h"
+#include "logging/logging.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,25 +21,30 @@ namespace app {
 inline constexpr std::uint16_t kPort = 8082;
 inline constexpr const char* kAddress = "0.0.0.0";
 
-class ZorvelService {
+class Service {
 public:
-    // ServiceCreate: builds the front from the settings file at `settings_file`.
-    explicit ZorvelService(std::filesystem::path settings_file, http::ServerOptions options = {});
-    ~ZorvelService();
+    // Builds the front from the settings file at `settings_file`; log lines go to `sink`.
+    Service(std::filesystem::path settings_file, std::shared_ptr<logging::Sink> sink,
+            http::ServerOptions options = {});
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
 
-    // ServiceStart: opens the listener; throws std::runtime_error with the server's message on failure.
-    void ServiceStart(const std::string& address = kAddress, std::uint16_t port = kPort);
-    // ServiceStop: closes the listener and drops the open connections.
-    void ServiceStop();
+    // Opens the listener; throws std::runtime_error with the server's message on failure.
+    void start(const std::string& address = kAddress, std::uint16_t port = kPort);
+    // Closes the listener and drops the open connections.
+    void stop();
 
     std::uint16_t port() const;
+    const logging::Logger& log() const { return log_; }
     // For hosts and tests that add routes before the start.
     http::Front& front() { return front_; }
 
 private:
     std::filesystem::path settings_file_;
+    logging::Logger log_;
     http::ServerOptions options_;
-    http::Front front_;
+    http::Front front_{log_};
     std::unique_ptr<http::Server> server_;
 };
 

@@ -13,11 +13,18 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace db {
 
+// A failure of the database or its driver. The message is the database's own (never a password or a
+// parameter value); sqlstate and native carry the driver's diagnostic codes where it gives them: the
+// ODBC SQLSTATE and the server's error number, or for SQLite an empty state and its extended result code.
 struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& message, std::string state = {}, long native_code = 0)
+        : std::runtime_error(message), sqlstate(std::move(state)), native(native_code) {}
+    std::string sqlstate;
+    long native = 0;
 };
 
 // The refusals every backend gives alike: a statement without text, a connection used after close().

@@ -15,8 +15,7 @@
 // only in column order and only once per cell; long values come in chunks.
 #include "db/odbc_connection.h"
 #include "db/sqlserver.h"
-#include "db/utf16.h"
-#include "settings/connection_setup.h"
+#include "text/utf16.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -40,14 +39,14 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be a UTF-16 c
 using Wide = std::vector<SQLWCHAR>;
 
 Wide to_wide(std::string_view utf8) {
-    const std::u16string units = to_utf16(utf8);
+    const std::u16string units = text::to_utf16(utf8);
     return Wide(units.begin(), units.end());
 }
 
 std::string from_wide(const SQLWCHAR* data, std::size_t size) {
     std::u16string units(size, u'\0');
     std::copy_n(data, size, units.begin());
-    return to_utf8(units);
+    return text::to_utf8(units);
 }
 
 template <SQLSMALLINT Type> class Handle {
@@ -107,7 +106,10 @@ std::vector<DiagRecord> diagnostic_records(SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 [[noreturn]] void fail(SQLSMALLINT type, SQLHANDLE handle, std::string_view context = {}) {
-    throw Error(std::string(context) + diagnostic_message(diagnostic_records(type, handle)));
+    const auto records = diagnostic_records(type, handle);
+    const auto first = main_record(records);
+    throw Error(std::string(context) + diagnostic_message(records), first ? first->state : std::string(),
+                first ? first->native : 0);
 }
 
 void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string_view context = {}) {
@@ -487,9 +489,9 @@ private:
         case Fetch::WideText: {
             std::string units;
             c.null = !get_chunks(number, SQL_C_WCHAR, units);
-            std::u16string text(units.size() / 2, u'\0');
-            std::copy_n(units.data(), text.size() * 2, reinterpret_cast<char*>(text.data()));
-            c.bytes = to_utf8(text);
+            std::u16string wide(units.size() / 2, u'\0');
+            std::copy_n(units.data(), wide.size() * 2, reinterpret_cast<char*>(wide.data()));
+            c.bytes = text::to_utf8(wide);
             return;
         }
         case Fetch::Binary:
@@ -693,7 +695,7 @@ std::unique_ptr<Connection> open(const Target& requested) {
 
 namespace db {
 
-std::unique_ptr<Connection> open_sqlserver(const settings::ConnectionParams& params) {
+std::unique_ptr<Connection> open_sqlserver(const Params& params) {
     return odbc::open(odbc::target_from(params));
 }
 

@@ -20,16 +20,13 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/open.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace settings {
-struct ConnectionParams;
-}
 
 namespace db::odbc {
 
@@ -70,7 +67,7 @@ struct Target {
     int query_timeout_seconds = kQueryTimeoutSeconds;
 };
 
-Target target_from(const settings::ConnectionParams& params);
+Target target_from(const Params& params);
 
 struct ServerAddress {
     std::string host;     // name or address; this machine's names already mapped to 127.0.0.1
@@ -107,6 +104,10 @@ struct DiagRecord {
 // blank, duplicates left out. Warnings and informational records (SQLSTATE class 01, such as "The
 // statement has been terminated.") only count when nothing else was reported.
 std::string diagnostic_message(const std::vector<DiagRecord>& records);
+
+// The record whose SQLSTATE and number describe the failure: the first that is not a warning, else the
+// first; null when there is none.
+const DiagRecord* main_record(const std::vector<DiagRecord>& records);
 
 // The type kind of a column from the driver's SQL type (SQL_VARCHAR, SQL_SS_TIME2, ...), its column size
 // and its type name (SQL_DESC_TYPE_NAME).

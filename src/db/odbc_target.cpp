@@ -1,7 +1,8 @@
 // The rules of the ODBC backend that need no driver: the Server setting's forms, the connection string,
 // the message built from diagnostic records and the type kind of a column. See odbc_connection.h.
 #include "db/odbc_connection.h"
-#include "settings/connection_setup.h"
+#include "text/ascii.h"
+#include "text/trim.h"
 
 #include <boost/beast/core/string.hpp>
 
@@ -51,11 +52,7 @@ enum SqlType : int {
 constexpr std::uint64_t max_fixed_binary = 8000;
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
+    return text::trim(s, text::kSettingBlanks);
 }
 
 bool names_this_machine(std::string_view host) {
@@ -97,19 +94,17 @@ std::string choose_driver(const std::vector<std::string>& installed) {
 }
 
 bool is_freetds(std::string_view driver) {
-    std::string name(driver);
-    std::ranges::transform(name, name.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = text::ascii_lower(driver);
     return name.find("freetds") != std::string::npos || name.find("tdsodbc") != std::string::npos;
 }
 
-Target target_from(const settings::ConnectionParams& params) {
+Target target_from(const Params& params) {
     Target target;
-    target.server = params.Server;
-    target.default_port = params.Port;
-    target.database = params.Database;
-    target.user = params.User_Name;
-    target.password = params.Password;
+    target.server = params.server;
+    target.default_port = params.default_port;
+    target.database = params.database;
+    target.user = params.user;
+    target.password = params.password;
     return target;
 }
 
@@ -202,6 +197,12 @@ std::string diagnostic_message(const std::vector<DiagRecord>& records) {
         message += text;
     }
     return message.empty() ? std::string("unknown ODBC failure") : message;
+}
+
+const DiagRecord* main_record(const std::vector<DiagRecord>& records) {
+    for (const auto& record : records)
+        if (!record.state.starts_with("01")) return &record;
+    return records.empty() ? nullptr : &records.front();
 }
 
 TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string_view type_name) {

@@ -6,7 +6,10 @@
 // column has none, and takes its kind from the storage class of its value in the current row.
 #include "db/sqlite_connection.h"
 
-#include "db/upper.h"
+#include "text/ascii.h"
+#include "text/path.h"
+#include "text/trim.h"
+#include "text/upper.h"
 
 #include <sqlite3.h>
 
@@ -27,13 +30,8 @@ struct StatementFinalizer {
 };
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-std::string utf8_path(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 [[noreturn]] void fail(sqlite3* db) {
-    throw Error(sqlite3_errmsg(db));
+    throw Error(sqlite3_errmsg(db), {}, sqlite3_extended_errcode(db));
 }
 
 void check(sqlite3* db, int rc) {
@@ -45,13 +43,12 @@ void check(sqlite3* db, int rc) {
 // affinity, so a number column still compares numerically with a text parameter.
 int zupper_collate(void*, int left_size, const void* left, int right_size, const void* right) noexcept {
     const auto trimmed = [](const void* data, int size) {
-        std::string_view text(static_cast<const char*>(data), static_cast<std::size_t>(size));
-        const auto end = text.find_last_not_of(' ');
-        return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+        return text::trim_end(
+            std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size)), text::kPadding);
     };
     const std::string_view a = trimmed(left, left_size), b = trimmed(right, right_size);
     try {
-        return upper_case(a).compare(upper_case(b));
+        return text::upper_case(a).compare(text::upper_case(b));
     } catch (...) {
         return a.compare(b); // out of memory: SQLite has no way to hear of it, so compare as written
     }
@@ -66,9 +63,9 @@ void zupper(sqlite3_context* context, int, sqlite3_value** arguments) {
         return;
     }
     try {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(value));
         const std::string upper =
-            upper_case(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))));
+            text::upper_case(std::string_view(chars, static_cast<std::size_t>(sqlite3_value_bytes(value))));
         sqlite3_result_text64(context, upper.data(), upper.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     } catch (...) {
         sqlite3_result_error_nomem(context);
@@ -244,7 +241,7 @@ private:
 } // namespace
 
 std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
-    const std::string name = utf8_path(file);
+    const std::string name = text::utf8_path(file);
     const auto failure = [&](std::string_view reason) {
         return Error("cannot open SQLite database " + name + ": " + std::string(reason));
     };
@@ -292,7 +289,7 @@ TypeKind kind_from_declared_type(std::string_view declared) {
         } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             if (target == &base && !base.empty() && base.back() != ' ') base.push_back(' ');
         } else {
-            target->push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            target->push_back(text::ascii_lower(c));
         }
     }
     if (!base.empty() && base.back() == ' ') base.pop_back();

@@ -4,7 +4,7 @@
 // "datetime"), so the row encoder sees the same type kinds as with SQL Server. SQLite accepts only numbers
 // between a type's parentheses, so the "(max)" types are declared quoted: [nvarchar(max)], "varbinary(max)".
 //
-// Every connection carries the program's own upper case (db/upper.h) as the SQL function ZUPPER(text) and
+// Every connection carries the program's own upper case (text/upper.h) as the SQL function ZUPPER(text) and
 // as the collation ZUPPER (upper case, trailing blanks ignored), through which text columns are compared
 // so that both backends find the same rows regardless of case.
 #pragma once

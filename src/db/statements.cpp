@@ -11,9 +11,9 @@
 
 namespace db {
 
-std::string Troca_asterisco(std::string xInterm) {
-    std::replace(xInterm.begin(), xInterm.end(), '*', '%');
-    return xInterm;
+std::string stars_to_percent(std::string pattern) {
+    std::replace(pattern.begin(), pattern.end(), '*', '%');
+    return pattern;
 }
 
 std::string quote_identifier(Dialect dialect, std::string_view name) {

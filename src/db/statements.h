@@ -22,7 +22,7 @@ struct Condition {
 };
 
 // Every "*" becomes "%"; everything else, "%" and "_" included, stays as it is.
-std::string Troca_asterisco(std::string xInterm);
+std::string stars_to_percent(std::string pattern);
 
 std::string quote_identifier(Dialect dialect, std::string_view name);
 

@@ -20,10 +20,6 @@ std::string_view Request::header(std::string_view name) const {
     return it == headers_.end() ? std::string_view() : std::string_view(it->value());
 }
 
-bool Request::has_header(std::string_view name) const {
-    return headers_.find(name) != headers_.end();
-}
-
 const QueryDict& Request::query() const {
     if (!query_) {
         const auto q = target_.find('?');

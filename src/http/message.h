@@ -30,9 +30,8 @@ public:
 
     // Header value by name (any case); empty when absent.
     std::string_view header(std::string_view name) const;
-    bool has_header(std::string_view name) const;
 
-    // The query dictionary, decoded the first time it is asked for. Throws DecodeError on a malformed
+    // The query dictionary, decoded the first time it is asked for. Throws text::EncodingError on a malformed
     // percent escape, which the front answers with its error page.
     const QueryDict& query() const;
 

@@ -29,7 +29,7 @@ std::string decode(std::string_view text, bool strict) {
             out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
             i += 2;
         } else if (strict) {
-            throw DecodeError("Invalid percent-encoding in \"" + text::to_valid_utf8(text) + "\"");
+            throw text::EncodingError("Invalid percent-encoding in \"" + text::to_valid_utf8(text) + "\"");
         } else {
             out += c;
         }

@@ -7,16 +7,13 @@
 // earlier one; names keep their case and are looked up exactly.
 #pragma once
 
+#include "text/error.h"
+
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace http {
-
-struct DecodeError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 using QueryDict = std::map<std::string, std::string, std::less<>>;
 

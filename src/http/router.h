@@ -39,7 +39,7 @@ public:
     bool blocking(std::string_view method, std::string_view path) const;
 
     // Runs the matching handlers, or answers 404 "Not Found" / 405 "Method Not Allowed".
-    // Path parameters are percent-decoded into the request; a malformed escape throws DecodeError.
+    // Path parameters are percent-decoded into the request; a malformed escape throws text::EncodingError.
     void dispatch(Request& request, Response& response) const;
 
 private:

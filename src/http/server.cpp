@@ -5,8 +5,6 @@
 // the connection's strand to be written. Nothing but the in-flight count is shared between connections.
 #include "http/server.h"
 
-#include "http/texts.h"
-
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -33,6 +31,7 @@ using tcp = net::ip::tcp;
 
 struct Server::Impl {
     const Front& front;
+    const logging::Logger& log;
     ServerOptions options;
     std::unique_ptr<net::io_context> ioc;
     net::thread_pool pool;
@@ -42,8 +41,8 @@ struct Server::Impl {
     std::uint16_t port = 0;
     bool running = false;
 
-    Impl(const Front& f, ServerOptions o)
-        : front(f), options(o), ioc(std::make_unique<net::io_context>()),
+    Impl(const Front& f, const logging::Logger& l, ServerOptions o)
+        : front(f), log(l), options(o), ioc(std::make_unique<net::io_context>()),
           pool(static_cast<std::size_t>(std::max(1, o.worker_threads))) {}
 
     void open_acceptor(const tcp::endpoint& endpoint, bool dual_stack);
@@ -51,24 +50,6 @@ struct Server::Impl {
 };
 
 namespace {
-
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-// A POST may name the method it stands for; the first of these headers that is present wins.
-std::string effective_method(const bhttp::request<bhttp::string_body>& message) {
-    std::string method = upper_ascii(message.method_string());
-    if (method != "POST") return method;
-    for (const auto* name : {"X-HTTP-Method-Override", "X-HTTP-Method", "X-METHOD-OVERRIDE"}) {
-        const auto it = message.find(name);
-        if (it != message.end() && !it->value().empty()) return upper_ascii(it->value());
-    }
-    return method;
-}
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
@@ -111,36 +92,26 @@ private:
 
     void on_read(beast::error_code ec) {
         stream_.expires_never();
-        if (ec == bhttp::error::header_limit) return reject(431, texts::kHeaderTooLarge);
-        if (ec == bhttp::error::body_limit) return reject(413, texts::kBodyTooLarge);
+        if (ec == bhttp::error::header_limit) return write(Front::rejection(431), false, false);
+        if (ec == bhttp::error::body_limit) return write(Front::rejection(413), false, false);
         if (ec) {
             // A malformed request gets an answer; a vanished or too slow client does not.
             const bool malformed =
                 ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
                 ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
-            if (malformed) return reject(400, texts::kBadRequest);
+            if (malformed) return write(Front::rejection(400), false, false);
             return close();
         }
 
-        auto& message = parser_->get();
-        std::string method = effective_method(message);
-        const bool keep_alive = message.keep_alive();
-        const bool head = method == "HEAD";
+        const bool keep_alive = parser_->get().keep_alive();
+        Request request = Front::request_from(parser_->release());
+        parser_.reset();
+        const bool head = request.method() == "HEAD";
 
         if (server_.in_flight.fetch_add(1) >= server_.options.max_in_flight) {
             server_.in_flight.fetch_sub(1);
-            Response busy;
-            busy.status = 500;
-            busy.body = texts::kTooManyRequests;
-            busy.content_type = texts::kContentTypeLatin1;
-            return write(std::move(busy), keep_alive, head);
+            return write(Front::busy(), keep_alive, head);
         }
-
-        // The target lives in the header's storage: copy it before the header is moved away.
-        std::string target(message.target());
-        Request request(std::move(method), std::move(target), std::move(message.base()),
-                        std::move(message.body()));
-        parser_.reset();
         if (!server_.front.blocking(request)) {
             // Answered right here on the connection's strand: nothing in it waits.
             Response response;
@@ -160,17 +131,8 @@ private:
                   });
     }
 
-    // Answers a request that could not be read whole, then closes.
-    void reject(int status, std::string_view text) {
-        Response response;
-        response.status = status;
-        response.body = text;
-        response.content_type = texts::kContentTypeText;
-        write(std::move(response), false, false);
-    }
-
     void write(Response&& response, bool keep_alive, bool head) {
-        if (response.status == 404) keep_alive = false;
+        keep_alive = Front::keeps_alive(response, keep_alive);
         out_ = {};
         out_.version(11);
         out_.result(static_cast<unsigned>(response.status));
@@ -239,7 +201,8 @@ void Server::Impl::accept(tcp::acceptor& acceptor) {
                           });
 }
 
-Server::Server(const Front& front, ServerOptions options) : impl_(std::make_unique<Impl>(front, options)) {}
+Server::Server(const Front& front, const logging::Logger& log, ServerOptions options)
+    : impl_(std::make_unique<Impl>(front, log, options)) {}
 
 Server::~Server() {
     stop();

@@ -1,12 +1,14 @@
 // The HTTP server: listeners, one session per client connection, the concurrency gate and the worker pool.
 //
 // Sessions read one request at a time with a fresh parser (head and body limits, read time-outs), let the
-// Front answer it on a worker thread, and write the answer with Content-Length and a Connection header.
-// At most `max_in_flight` requests are processed at once; one more gets the fixed 500 at once without
-// being processed. Start opens the listener(s) and returns; stop closes them and drops every connection.
+// Front answer it (on a worker thread when it may wait), and write the answer with Content-Length and a
+// Connection header. At most `max_in_flight` requests are processed at once; one more gets the front's
+// busy answer at once without being processed. Start opens the listener(s) and returns; stop closes them and
+// drops every connection.
 #pragma once
 
-#include "http/pipeline.h"
+#include "http/front.h"
+#include "logging/logging.h"
 
 #include <chrono>
 #include <cstdint>
@@ -29,7 +31,7 @@ struct ServerOptions {
 
 class Server {
 public:
-    Server(const Front& front, ServerOptions options = {});
+    Server(const Front& front, const logging::Logger& log, ServerOptions options = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

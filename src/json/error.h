@@ -4,12 +4,12 @@
 // have the shape its column type promises. The message reaches the client on the front's error page.
 #pragma once
 
-#include <stdexcept>
+#include "text/error.h"
 
 namespace json {
 
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct Error : text::EncodingError {
+    using text::EncodingError::EncodingError;
 };
 
 } // namespace json

@@ -1,7 +1,7 @@
 // The handlers shared by every resource; see controller.h.
 //
-// Each handler that touches the database creates its own model object (and with it a connection) and
-// releases it on every path; the result set is released before the model that owns its connection.
+// Each handler that touches the database takes its own connection and releases it on every path; the
+// result set is released before the model that owns its connection.
 #include "resources/controller.h"
 
 #include "resources/integer.h"
@@ -17,77 +17,107 @@
 namespace resources {
 namespace {
 
-// Creates the model, or answers 500 with the connection text and gives nothing.
-std::unique_ptr<Model> create_model(const Resource& resource, const std::filesystem::path& settings_file,
-                                    http::Response& response) {
-    try {
-        return std::make_unique<Model>(resource, settings_file);
-    } catch (const std::exception&) {
-        response.send(500, texts::kConnectionFailed);
-        return nullptr;
-    }
-}
-
-void Listar(const Resource& resource, const std::filesystem::path& settings_file,
-            const http::Request& request, http::Response& response) {
-    auto model = create_model(resource, settings_file, response);
-    if (!model) return;
-    std::string erro;
-    auto result = model->Listar(request.query(), erro);
-    if (!result) throw std::runtime_error(std::string(texts::kListFailed));
-    if (result->empty) {
-        response.send(404, texts::kNoRecords);
-        return;
-    }
-    std::string body;
-    json::encode_rows(*result->rows, body);
-    response.send_json(std::move(body));
-}
-
-void Excluir(const Resource& resource, const std::filesystem::path& settings_file,
-             const http::Request& request, http::Response& response) {
-    auto model = create_model(resource, settings_file, response);
-    if (!model) return;
-    std::string erro;
-    if (!resource.key.empty()) {
-        try {
-            model->key = to_integer(request.param("Id"));
-        } catch (const ConversionError& e) {
-            response.send(400, e.what());
-            return;
+// The cause of a database failure as the log shows it: the database's message and its codes.
+std::string cause(const std::exception& e) {
+    std::string text = e.what();
+    if (const auto* db_error = dynamic_cast<const db::Error*>(&e)) {
+        if (!db_error->sqlstate.empty() || db_error->native != 0) {
+            text += " (SQLSTATE ";
+            text += db_error->sqlstate.empty() ? "-" : db_error->sqlstate;
+            text += ", native " + std::to_string(db_error->native) + ")";
         }
     }
-    if (!model->Excluir(erro)) {
-        response.send(400, erro);
-        return;
-    }
-    std::string body;
-    json::Writer writer(body);
-    writer.begin_object();
-    writer.key(resource.key);
-    writer.string(std::to_string(model->key));
-    writer.end_object();
-    response.send_json(std::move(body));
+    return text;
 }
+
+struct Handlers {
+    const Resource& resource;
+    ConnectionSource connect;
+    const logging::Logger& log;
+
+    // The model over a fresh connection, or the 500 connection answer and nothing.
+    std::unique_ptr<Model> create_model(const http::Request& request, http::Response& response) const {
+        try {
+            return std::make_unique<Model>(resource, connect());
+        } catch (const std::exception& e) {
+            log.error(request.method() + " " + std::string(resource.path) +
+                      ": cannot connect to the database: " + cause(e));
+            response.send(500, texts::kConnectionFailed);
+            return nullptr;
+        }
+    }
+
+    void list(const http::Request& request, http::Response& response) const {
+        // A malformed query fails here, before any connection, and the front answers it.
+        const auto& query = request.query();
+        auto model = create_model(request, response);
+        if (!model) return;
+        ResultSet result;
+        try {
+            result = model->list(query);
+        } catch (const db::Error& e) {
+            log.error("list of " + std::string(resource.name) + " failed: " + cause(e));
+            throw std::runtime_error(std::string(texts::kListFailed));
+        }
+        if (result.empty) {
+            response.send(404, texts::kNoRecords);
+            return;
+        }
+        std::string body;
+        json::encode_rows(*result.rows, body);
+        response.send_json(std::move(body));
+    }
+
+    void remove(const http::Request& request, http::Response& response) const {
+        auto model = create_model(request, response);
+        if (!model) return;
+        std::int32_t key = 0;
+        if (!resource.key.empty()) {
+            try {
+                key = to_integer(request.param("Id"));
+            } catch (const text::EncodingError& e) {
+                response.send(400, e.what());
+                return;
+            }
+        }
+        try {
+            model->remove(key);
+        } catch (const db::Error& e) {
+            log.warning("delete from " + std::string(resource.name) + " refused: " + cause(e));
+            response.send(400, std::string(texts::kDeleteError) + std::string(resource.name) +
+                                   std::string(texts::kDeleteErrorEnd) + e.what());
+            return;
+        }
+        std::string body;
+        json::Writer writer(body);
+        writer.begin_object();
+        writer.key(resource.key);
+        writer.string(std::to_string(key));
+        writer.end_object();
+        response.send_json(std::move(body));
+    }
+};
 
 } // namespace
 
-void Registry(http::Router& router, const Resource& resource, const std::filesystem::path& settings_file) {
+void register_routes(http::Router& router, const Resource& resource, ConnectionSource connect,
+                     const logging::Logger& log) {
+    const auto handlers = std::make_shared<const Handlers>(Handlers{resource, std::move(connect), log});
     const std::string base(resource.path);
     const std::string with_id = base + "/:id";
     auto nothing = [](const http::Request&, http::Response&) {};
     router.add(
         "GET", base,
-        [&resource, settings_file](const http::Request& request, http::Response& response) {
-            Listar(resource, settings_file, request, response);
+        [handlers](const http::Request& request, http::Response& response) {
+            handlers->list(request, response);
         },
         http::Blocking::yes);
     router.add("POST", base, nothing);
     router.add("PUT", with_id, nothing);
     router.add(
         "DELETE", with_id,
-        [&resource, settings_file](const http::Request& request, http::Response& response) {
-            Excluir(resource, settings_file, request, response);
+        [handlers](const http::Request& request, http::Response& response) {
+            handlers->remove(request, response);
         },
         http::Blocking::yes);
 }

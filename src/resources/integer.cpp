@@ -1,17 +1,17 @@
 // Path key to integer; see integer.h.
 #include "resources/integer.h"
 
+#include "text/trim.h"
+
 #include <limits>
 
 namespace resources {
 
-std::int32_t to_integer(std::string_view text) {
-    const auto fail = [text]() -> std::int32_t {
-        throw ConversionError("'" + std::string(text) + "' is not a valid integer value for Integer type");
+std::int32_t to_integer(std::string_view key) {
+    const auto fail = [key]() -> std::int32_t {
+        throw text::EncodingError("'" + std::string(key) + "' is not a valid integer value for Integer type");
     };
-    std::string_view s = text;
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
+    std::string_view s = text::trim_start(key, text::kKeyBlanks);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';

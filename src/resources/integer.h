@@ -2,19 +2,16 @@
 // leading blanks, a sign, and hexadecimal introduced by "$", "x" or "0x" (either case of x).
 #pragma once
 
+#include "text/error.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace resources {
 
-struct ConversionError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Throws ConversionError "'<text>' is not a valid integer value for Integer type" for anything else,
+// Throws text::EncodingError "'<text>' is not a valid integer value for Integer type" for anything else,
 // an empty text, or a value outside the 32-bit signed range.
-std::int32_t to_integer(std::string_view text);
+std::int32_t to_integer(std::string_view key);
 
 } // namespace resources

@@ -1,10 +1,8 @@
 // The generic model: list and delete over any resource declaration; see model.h.
 #include "resources/model.h"
 
-#include "db/statements.h"
-#include "db/upper.h"
-#include "resources/texts.h"
-#include "settings/connection_setup.h"
+#include "db/open.h"
+#include "text/upper.h"
 
 #include <boost/beast/core/string.hpp>
 
@@ -12,41 +10,33 @@
 
 namespace resources {
 
-Model::Model(const Resource& resource, const std::filesystem::path& settings_file)
-    : resource_(resource), FConnection(settings::Connect(settings_file)) {}
+Model::Model(const Resource& resource, std::unique_ptr<db::Connection> connection)
+    : resource_(resource), connection_(std::move(connection)) {}
 
 Model::~Model() {
-    settings::Disconect(FConnection);
+    db::close_connection(connection_);
 }
 
-std::optional<ResultSet> Model::Listar(const http::QueryDict& AQuery, std::string& erro) {
-    erro.clear();
-    try {
-        std::vector<db::Condition> conditions;
-        for (const auto name : resource_.filters) {
-            const auto it = AQuery.find(name);
-            if (it == AQuery.end()) continue;
-            std::string value = db::upper_case(it->second);
-            const bool pattern = value.find('*') != std::string::npos;
-            conditions.push_back(
-                {name, pattern, pattern ? db::Troca_asterisco(std::move(value)) : std::move(value)});
-        }
-        ResultSet result;
-        result.rows =
-            FConnection->prepare(db::select_statement(FConnection->dialect(), selection(), conditions));
-        for (std::size_t i = 0; i < conditions.size(); ++i)
-            result.rows->bind_text(static_cast<int>(i + 1), conditions[i].value);
-        result.empty = !result.rows->step();
-        return result;
-    } catch (const std::exception& e) {
-        erro = std::string(texts::kListError) + std::string(resource_.name) +
-               std::string(texts::kListErrorEnd) + e.what();
-        return std::nullopt;
+ResultSet Model::list(const http::QueryDict& query) {
+    std::vector<db::Condition> conditions;
+    for (const auto name : resource_.filters) {
+        const auto it = query.find(name);
+        if (it == query.end()) continue;
+        std::string value = text::upper_case(it->second);
+        const bool pattern = value.find('*') != std::string::npos;
+        conditions.push_back(
+            {name, pattern, pattern ? db::stars_to_percent(std::move(value)) : std::move(value)});
     }
+    ResultSet result;
+    result.rows = connection_->prepare(db::select_statement(connection_->dialect(), selection(), conditions));
+    for (std::size_t i = 0; i < conditions.size(); ++i)
+        result.rows->bind_text(static_cast<int>(i + 1), conditions[i].value);
+    result.empty = !result.rows->step();
+    return result;
 }
 
 db::Selection Model::selection() {
-    const auto dialect = FConnection->dialect();
+    const auto dialect = connection_->dialect();
     db::Selection selection;
     const auto name = db::quote_identifier(dialect, resource_.table);
     if (resource_.view) {
@@ -65,7 +55,7 @@ db::Selection Model::selection() {
 // than listing the columns here) keeps every column the ERP adds, while a withheld column can never
 // slip through under another spelling of its name.
 std::string Model::published_columns(db::Dialect dialect) {
-    auto probe = FConnection->prepare(db::columns_statement(dialect, resource_.table));
+    auto probe = connection_->prepare(db::columns_statement(dialect, resource_.table));
     probe->step();
     std::string list;
     for (int i = 0; i < probe->column_count(); ++i) {
@@ -81,22 +71,14 @@ std::string Model::published_columns(db::Dialect dialect) {
     return list;
 }
 
-bool Model::Excluir(std::string& erro) {
-    erro.clear();
-    try {
-        // A resource without a key has no delete: its statement has no text, which the data layer refuses.
-        const auto sql = resource_.key.empty()
-                             ? std::string()
-                             : db::delete_statement(FConnection->dialect(), resource_.table, resource_.key);
-        auto statement = FConnection->prepare(sql);
-        statement->bind_int(1, key);
-        statement->execute();
-        return true;
-    } catch (const std::exception& e) {
-        erro = std::string(texts::kDeleteError) + std::string(resource_.name) +
-               std::string(texts::kDeleteErrorEnd) + e.what();
-        return false;
-    }
+void Model::remove(std::int32_t key) {
+    // A resource without a key has no delete: its statement has no text, which the data layer refuses.
+    const auto sql = resource_.key.empty()
+                         ? std::string()
+                         : db::delete_statement(connection_->dialect(), resource_.table, resource_.key);
+    auto statement = connection_->prepare(sql);
+    statement->bind_int(1, key);
+    statement->execute();
 }
 
 } // namespace resources

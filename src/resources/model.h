@@ -1,8 +1,8 @@
-// The generic model: one object per request and resource, owning its own database connection.
+// The generic model: the list and delete of any resource declaration, over a connection it owns for the
+// length of one request.
 //
-// Construction opens the connection from the settings file (and fails outward when it cannot);
-// destruction closes it. The list and delete operations never throw: a failure comes back as the
-// resource's error text in `erro`, with no result set or false.
+// Failures are exceptions: db::Error from the database, which the controller turns into the client's
+// texts. Destruction hands the connection back (closes it), on every path.
 #pragma once
 
 #include "db/connection.h"
@@ -11,9 +11,7 @@
 #include "resources/resource.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace resources {
@@ -26,27 +24,23 @@ struct ResultSet {
 
 class Model {
 public:
-    // Create: Connect. Throws when the settings are missing or the database cannot be reached.
-    Model(const Resource& resource, const std::filesystem::path& settings_file);
-    // Destroy: Disconect.
+    Model(const Resource& resource, std::unique_ptr<db::Connection> connection);
     ~Model();
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
-    // Listar_<Resource>: the filtered, bounded selection of the resource.
-    std::optional<ResultSet> Listar(const http::QueryDict& AQuery, std::string& erro);
-    // Excluir_<Resource>: deletes the rows whose key column equals `key`.
-    bool Excluir(std::string& erro);
-
-    // The key the delete works on (IdBanco, IdCatEQP, ...).
-    std::int32_t key = 0;
+    // The filtered, bounded selection of the resource: every filter of its table that the query names
+    // compares its column by equality or, with a "*" in the value, by pattern; all must hold.
+    ResultSet list(const http::QueryDict& query);
+    // Deletes the rows whose key column equals `key`; a resource without a key refuses (db::Error).
+    void remove(std::int32_t key);
 
 private:
     db::Selection selection();
     std::string published_columns(db::Dialect dialect);
 
     const Resource& resource_;
-    std::unique_ptr<db::Connection> FConnection;
+    std::unique_ptr<db::Connection> connection_;
 };
 
 } // namespace resources

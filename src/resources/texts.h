@@ -7,12 +7,10 @@ namespace resources::texts {
 
 inline constexpr std::string_view kConnectionFailed = "Erro ao conectar com o Banco de Dados !";
 inline constexpr std::string_view kNoRecords = "Registro(s) no RECURSO não encontrado(s) !";
-// "Erro ao listar <Resource>: " and "Erro ao excluir <Resource>:", each followed by the failure's message.
-inline constexpr std::string_view kListError = "Erro ao listar ";
-inline constexpr std::string_view kListErrorEnd = ": ";
+// "Erro ao excluir <Resource>:" followed by the database's message: the answer to a refused delete.
 inline constexpr std::string_view kDeleteError = "Erro ao excluir ";
 inline constexpr std::string_view kDeleteErrorEnd = ":";
-// The message of the error page when a list fails; the database's own message is not shown.
+// The message of the error page when a list fails; the database's own message goes to the log only.
 inline constexpr std::string_view kListFailed = "The list could not be read";
 
 } // namespace resources::texts

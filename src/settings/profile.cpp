@@ -3,7 +3,10 @@
 // returned (trimmed, unquoted, cut), so the work is done once per load.
 #include "settings/profile.h"
 
-#include "db/upper.h"
+#include "text/path.h"
+#include "text/trim.h"
+#include "text/upper.h"
+#include "text/utf16.h"
 #include "text/utf8.h"
 
 #include <array>
@@ -32,28 +35,15 @@ std::string from_windows_1252(std::string_view s) {
 
 // UTF-16 after its BOM; an unpaired surrogate becomes U+FFFD, an odd last byte is dropped.
 std::string from_utf16(std::string_view s, bool big_endian) {
-    const auto unit = [&](std::size_t i) {
-        const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
-        return static_cast<char32_t>(big_endian ? (a << 8) | b : (b << 8) | a);
-    };
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-        char32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < s.size()) {
-            const char32_t next = unit(i + 2);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
-                i += 2;
-            }
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-        text::append_utf8(out, c);
+    std::u16string units(s.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto a = static_cast<unsigned char>(s[2 * i]), b = static_cast<unsigned char>(s[2 * i + 1]);
+        units[i] = static_cast<char16_t>(big_endian ? (a << 8) | b : (b << 8) | a);
     }
-    return out;
+    return text::to_utf8(units);
 }
 
-std::string to_utf8(std::string_view bytes) {
+std::string decode_file(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return from_utf16(bytes.substr(2), false);
     if (bytes.starts_with("\xFE\xFF")) return from_utf16(bytes.substr(2), true);
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -61,10 +51,7 @@ std::string to_utf8(std::string_view bytes) {
 }
 
 std::string_view trim(std::string_view s) {
-    constexpr std::string_view blanks = " \t\r\v\f";
-    const auto first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+    return text::trim(s, text::kIniBlanks);
 }
 
 // The value as it is returned: one pair of matching quotes removed, then cut on a code point boundary.
@@ -85,7 +72,7 @@ Profile Profile::load(const std::filesystem::path& file) {
     const auto fail = [&](int error) {
         const std::string reason =
             error != 0 ? std::generic_category().message(error) : std::string("read error");
-        return ProfileError("cannot read " + file.string() + ": " + reason);
+        return Error("cannot read " + text::utf8_path(file) + ": " + reason);
     };
     errno = 0;
     std::ifstream in(file, std::ios::binary);
@@ -99,10 +86,10 @@ Profile Profile::load(const std::filesystem::path& file) {
 }
 
 Profile Profile::parse(std::string_view bytes) {
-    const std::string text = to_utf8(bytes);
+    const std::string content = decode_file(bytes);
     Profile profile;
     Keys* section = nullptr; // null before the first section and inside a repeated one
-    std::string_view rest = text;
+    std::string_view rest = content;
     while (!rest.empty()) {
         const auto end = rest.find('\n');
         const std::string_view line = trim(rest.substr(0, end));
@@ -113,22 +100,22 @@ Profile Profile::parse(std::string_view bytes) {
             const auto close = line.rfind(']');
             if (close == std::string_view::npos) continue;
             const auto [it, added] =
-                profile.sections_.try_emplace(db::upper_case(trim(line.substr(1, close - 1))));
+                profile.sections_.try_emplace(text::upper_case(trim(line.substr(1, close - 1))));
             section = added ? &it->second : nullptr;
             continue;
         }
         const auto equals = line.find('=');
         if (equals == std::string_view::npos || section == nullptr) continue;
-        const std::string key = db::upper_case(trim(line.substr(0, equals)));
+        const std::string key = text::upper_case(trim(line.substr(0, equals)));
         if (!section->contains(key)) section->emplace(key, clean_value(trim(line.substr(equals + 1))));
     }
     return profile;
 }
 
 std::optional<std::string> Profile::get(std::string_view section, std::string_view key) const {
-    const auto s = sections_.find(db::upper_case(section));
+    const auto s = sections_.find(text::upper_case(section));
     if (s == sections_.end()) return std::nullopt;
-    const auto k = s->second.find(db::upper_case(key));
+    const auto k = s->second.find(text::upper_case(key));
     if (k == s->second.end()) return std::nullopt;
     return k->second;
 }

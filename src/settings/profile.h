@@ -14,27 +14,23 @@
 // UTF-8 is read as Windows-1252. Names and values come out as UTF-8.
 #pragma once
 
+#include "settings/error.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace settings {
-
-// A profile file exists but cannot be read. The message names the file and the reason.
-struct ProfileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class Profile {
 public:
     // Longest value returned, in characters; longer values are cut there.
     static constexpr std::size_t max_value_length = 2047;
 
-    // Reads and parses a file; throws ProfileError when it is missing or cannot be read.
+    // Reads and parses a file; throws settings::Error when it is missing or cannot be read.
     static Profile load(const std::filesystem::path& file);
     // Parses the raw bytes of a profile file, in any of the accepted encodings.
     static Profile parse(std::string_view bytes);

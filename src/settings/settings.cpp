@@ -51,4 +51,14 @@ ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) 
     }
 }
 
+std::string read_log_level(const std::filesystem::path& settings_file) noexcept {
+    try {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(settings_file, error)) return {};
+        return Profile::load(settings_file).get(section_name, "LogLevel").value_or("");
+    } catch (...) {
+        return {};
+    }
+}
+
 } // namespace settings

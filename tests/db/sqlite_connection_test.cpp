@@ -2,7 +2,7 @@
 #include "db/sqlite_connection.h"
 
 #include "db/temp_files.h"
-#include "db/upper.h"
+#include "text/upper.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +232,7 @@ TEST_F(SqliteStatementTest, ZupperUpperCasesTextAndPassesOtherValues) {
 
 TEST_F(SqliteStatementTest, ZupperFindsRowsWithoutRegardToCaseAndCanBeIndexed) {
     auto find = connection->prepare("SELECT Id FROM Tipos WHERE ZUPPER(Nome) LIKE ?");
-    find->bind_text(1, db::upper_case("jos%"));
+    find->bind_text(1, text::upper_case("jos%"));
     EXPECT_EQ(column_texts(*find), std::vector<std::string>{"1"});
     // A numeric column compared through ZUPPER keeps matching numbers.
     auto by_id = connection->prepare("SELECT Nome FROM Tipos WHERE ZUPPER(Id) = ?");

@@ -51,10 +51,10 @@ TEST(Statements, DeleteByKey) {
 }
 
 TEST(Statements, TrocaAsteriscoReplacesOnlyAsterisks) {
-    EXPECT_EQ(db::Troca_asterisco("A*B*"), "A%B%");
-    EXPECT_EQ(db::Troca_asterisco("50%_[x]"), "50%_[x]");
-    EXPECT_EQ(db::Troca_asterisco("**"), "%%");
-    EXPECT_EQ(db::Troca_asterisco(""), "");
+    EXPECT_EQ(db::stars_to_percent("A*B*"), "A%B%");
+    EXPECT_EQ(db::stars_to_percent("50%_[x]"), "50%_[x]");
+    EXPECT_EQ(db::stars_to_percent("**"), "%%");
+    EXPECT_EQ(db::stars_to_percent(""), "");
 }
 
 } // namespace

@@ -253,7 +253,7 @@ TEST(FrontListener, ListensOnIpv4AndIpv6) {
     std::unique_ptr<RunningService> service;
     try {
         service = std::make_unique<RunningService>(
-            default_settings(), [](app::ZorvelService&) {}, "0.0.0.0");
+            default_settings(), [](app::Service&) {}, "0.0.0.0");
     } catch (const std::exception& e) {
         FAIL() << e.what();
     }
@@ -269,7 +269,7 @@ TEST(FrontListener, ListensOnIpv4AndIpv6) {
 TEST(FrontListener, TakenPortFailsWithMessage) {
     RunningService first;
     http::Front front;
-    http::Server second(front);
+    http::Server second(front, logging::null_logger());
     try {
         second.start("127.0.0.1", first.port());
         FAIL() << "second listener opened on a taken port";
@@ -283,7 +283,7 @@ TEST(FrontListener, StopClosesListenerAndConnections) {
     const auto port = service->port();
     auto client = service->client();
     EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).body, "pong");
-    service->service().ServiceStop();
+    service->service().stop();
     EXPECT_TRUE(client.closed_by_peer(2000));
     EXPECT_THROW(Client(port).send(request("GET", "/ping", auth_header())), boost::system::system_error);
 }
@@ -292,7 +292,7 @@ TEST(FrontListener, StopClosesListenerAndConnections) {
 TEST(FrontConcurrency, ThirtyThirdRequestIsRefused) {
     std::latch entered(32);
     std::latch release(1);
-    RunningService service(default_settings(), [&](app::ZorvelService& s) {
+    RunningService service(default_settings(), [&](app::Service& s) {
         s.front().router().add(
             "GET", "/hold",
             [&](const http::Request&, http::Response& response) {

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PercentDecode, MalformedEscapeFails) {
     for (const char* bad : {"%zz", "%", "%4", "a%G1", "%%%"})
-        EXPECT_THROW(http::percent_decode(bad), http::DecodeError) << bad;
-    EXPECT_THROW(http::parse_query("a=1&b=%zz"), http::DecodeError);
+        EXPECT_THROW(http::percent_decode(bad), text::EncodingError) << bad;
+    EXPECT_THROW(http::parse_query("a=1&b=%zz"), text::EncodingError);
     EXPECT_EQ(http::percent_decode("%41"), "A");
     EXPECT_EQ(http::percent_decode_lenient("/a/%zz/%41"), "/a/%zz/A");
 }

@@ -75,7 +75,7 @@ TEST(RouterParameters, MalformedEscapeInChosenParameterThrows) {
     add_routes(router, hit);
     http::Request request("DELETE", "/bancos/%zz", {}, {});
     http::Response response;
-    EXPECT_THROW(router.dispatch(request, response), http::DecodeError);
+    EXPECT_THROW(router.dispatch(request, response), text::EncodingError);
     EXPECT_EQ(hit, "");
 }
 

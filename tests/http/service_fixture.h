@@ -5,6 +5,7 @@
 #include "app/service.h"
 #include "db/temp_files.h"
 #include "http/client.h"
+#include "support/captured_log.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,20 @@ inline std::string default_settings() {
 // The service, created from `settings`; `before_start` may add routes (tests only).
 class RunningService {
 public:
-    template <typename F = void (*)(app::ZorvelService&)>
+    template <typename F = void (*)(app::Service&)>
     explicit RunningService(
-        const std::string& settings = default_settings(), F before_start = [](app::ZorvelService&) {},
+        const std::string& settings = default_settings(), F before_start = [](app::Service&) {},
         const std::string& address = "127.0.0.1")
-        : settings_file_(write_settings(dir_, settings)), service_(settings_file_) {
+        : settings_file_(write_settings(dir_, settings)), service_(settings_file_, log_) {
         before_start(service_);
-        service_.ServiceStart(address, 0);
+        service_.start(address, 0);
     }
     unsigned short port() const { return service_.port(); }
     const testing_files::TempFolder& dir() const { return dir_; }
     const std::filesystem::path& settings_file() const { return settings_file_; }
-    app::ZorvelService& service() { return service_; }
+    app::Service& service() { return service_; }
+    // Every line the service logged so far.
+    testing_support::CapturedLog& log() { return *log_; }
     Client client() const { return Client(port()); }
 
 private:
@@ -48,7 +51,8 @@ private:
 
     testing_files::TempFolder dir_;
     std::filesystem::path settings_file_;
-    app::ZorvelService service_;
+    std::shared_ptr<testing_support::CapturedLog> log_ = std::make_shared<testing_support::CapturedLog>();
+    app::Service service_;
 };
 
 inline std::string auth_header(std::string_view user = kUser, std::string_view password = kPassword) {

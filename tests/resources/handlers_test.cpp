@@ -142,7 +142,7 @@ TEST_P(PathKeyConversion, FollowsRunTimeRule) {
         try {
             resources::to_integer(c.text);
             FAIL() << "'" << c.text << "' converted";
-        } catch (const resources::ConversionError& e) {
+        } catch (const text::EncodingError& e) {
             EXPECT_EQ(e.what(),
                       std::string("'") + c.text + "' is not a valid integer value for Integer type");
         }

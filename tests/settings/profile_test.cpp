@@ -171,8 +171,8 @@ TEST(Profile, LoadReadsTheFileAndFailsWhenItCannot) {
     testing_files::TempFolder folder;
     testing_files::write_file(folder / "app.ini", "\xEF\xBB\xBF[DEFAULT]\r\nServer=db1\r\n");
     EXPECT_EQ(Profile::load(folder / "app.ini").get("DEFAULT", "Server"), "db1");
-    EXPECT_THROW(Profile::load(folder / "missing.ini"), settings::ProfileError);
-    EXPECT_THROW(Profile::load(folder.path()), settings::ProfileError);
+    EXPECT_THROW(Profile::load(folder / "missing.ini"), settings::Error);
+    EXPECT_THROW(Profile::load(folder.path()), settings::Error);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ inline std::vector<tds::Column> every_type_columns() {
         {"Momento", datetime()},
         {"Exato", datetime2(7)},
         {"Curto", smalldatetime()},
-        {"Nota", text()},
+        {"Nota", tds::text()},
         {"Anotação", ntext()},
         {"Longo", varchar_max()},
         {"Extra", nvarchar_max()},

@@ -148,14 +148,14 @@ TEST(TdsPersons, ListNamesEveryColumnButThePasswords) {
                                                             {"NFe_HostPass", varchar(30)},
                                                             {"ESTADO", char_(2)},
                                                             {"NFe_CertificadoPass", varchar(60)},
-                                                            {"ObsFJ", text()}},
+                                                            {"ObsFJ", tds::text()}},
                                                            {}});
     db.tds().answer("FROM [PessoaFJ]",
                     Rows{{{"IdPess", int_(), false},
                           {"CNPJ", varchar(18)},
                           {"Razão", varchar(60)},
                           {"ESTADO", char_(2)},
-                          {"ObsFJ", text()}},
+                          {"ObsFJ", tds::text()}},
                          {{"7", "12.345.678/0001-99", "Acme Indústria Ltda", "SP", std::nullopt}}});
     const auto a = db.get("/pessoafj?CNPJ=12.345.678/0001-99");
     EXPECT_EQ(a.status, 200);

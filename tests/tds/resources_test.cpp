@@ -77,7 +77,7 @@ std::vector<ResourceCase> resources() {
                {"NomeBanco", varchar(60)},
                {"Agência", varchar(10)},
                {"Rateio", bit(), false},
-               {"Obs", text()},
+               {"Obs", tds::text()},
                {"SaldoConta", real()}},
               {{"3", "341", "ITA\xC3\x9A UNIBANCO", "0001", "0", "[1, 2]", "1500.25"}}},
          R"([{"idbanco":3,"banco":"341","nomebanco":"ITA\u00DA UNIBANCO","ag\u00EAncia":"0001","rateio":false,)"

@@ -24,7 +24,7 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 
 std::string cp1252_of_utf8(std::string_view utf8) {
     std::string out;
-    for (const char16_t unit : db::to_utf16(utf8)) {
+    for (const char16_t unit : text::to_utf16(utf8)) {
         if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
             out += static_cast<char>(unit);
             continue;
@@ -44,7 +44,7 @@ std::string utf8_of_cp1252(std::string_view bytes) {
         const auto b = static_cast<unsigned char>(c);
         units += b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
     }
-    return db::to_utf8(units);
+    return text::to_utf8(units);
 }
 
 bool is_national(Type t) {

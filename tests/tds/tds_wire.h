@@ -4,7 +4,7 @@
 // session with an exception instead of reading past its end.
 #pragma once
 
-#include "db/utf16.h"
+#include "text/utf16.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -42,12 +42,12 @@ public:
     // UTF-8 in, UTF-16LE out.
     Bytes& ucs2(std::string_view utf8) { return raw(ucs2_bytes(utf8)); }
     Bytes& b_varchar(std::string_view utf8) {
-        const auto units = db::to_utf16(utf8);
+        const auto units = text::to_utf16(utf8);
         u8(static_cast<std::uint8_t>(units.size()));
         return ucs2(utf8);
     }
     Bytes& us_varchar(std::string_view utf8) {
-        const auto units = db::to_utf16(utf8);
+        const auto units = text::to_utf16(utf8);
         u16(static_cast<std::uint16_t>(units.size()));
         return ucs2(utf8);
     }
@@ -58,7 +58,7 @@ public:
 
     static std::string ucs2_bytes(std::string_view utf8) {
         std::string out;
-        for (const char16_t unit : db::to_utf16(utf8)) {
+        for (const char16_t unit : text::to_utf16(utf8)) {
             out += static_cast<char>(unit & 0xFF);
             out += static_cast<char>(unit >> 8);
         }
@@ -113,7 +113,7 @@ public:
         for (std::size_t i = 0; i < units.size(); ++i)
             units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-        return db::to_utf8(units);
+        return text::to_utf8(units);
     }
 
 private:

@@ -1,9 +1,9 @@
 // UTF-8 <-> UTF-16 conversion; see utf16.h.
-#include "db/utf16.h"
+#include "text/utf16.h"
 
 #include "text/utf8.h"
 
-namespace db {
+namespace text {
 namespace {
 
 // The character at s[i], advancing i past it; U+FFFD for an ill-formed sequence.
@@ -49,4 +49,17 @@ std::string to_utf8(std::u16string_view utf16) {
     return out;
 }
 
-} // namespace db
+#ifdef _WIN32
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wchar_t is a UTF-16 code unit");
+
+std::wstring to_wide(std::string_view utf8) {
+    const std::u16string units = to_utf16(utf8);
+    return std::wstring(units.begin(), units.end());
+}
+
+std::string to_utf8(std::wstring_view wide) {
+    return to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+#endif
+
+} // namespace text

@@ -1,6 +1,6 @@
 // Upper-casing shared by ZUPPER and the filter builder: one for one per code point, bytes that are not
 // UTF-8 kept.
-#include "db/upper.h"
+#include "text/upper.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct UpperCase {
 class UpperCaseTable : public ::testing::TestWithParam<UpperCase> {};
 
 TEST_P(UpperCaseTable, MapsEachCodePointToItsSimpleUpperCase) {
-    EXPECT_EQ(db::upper_case(GetParam().input), GetParam().expected);
+    EXPECT_EQ(text::upper_case(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Upper, UpperCaseTable,

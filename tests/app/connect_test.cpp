@@ -1,6 +1,8 @@
-// The connection's life from the settings file: SetupConnection's texts and parameters, Connect against
-// real SQLite files (and the missing SQL Server backend), re-reading of the file, and Disconect.
-#include "settings/connection_setup.h"
+// The connection's life from the settings file: the database keys with their texts and defaults, opening
+// real SQLite files (and an unreachable SQL Server), re-reading of the file, and closing.
+#include "app/connect.h"
+#include "db/open.h"
+#include "settings/database.h"
 
 #include "db/temp_files.h"
 
@@ -10,7 +12,6 @@
 
 namespace {
 
-using settings::ConnectionParams;
 using testing_files::make_database;
 using testing_files::TempFolder;
 using testing_files::write_file;
@@ -20,23 +21,37 @@ std::string utf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::vector<std::string> fields(const ConnectionParams& p) {
-    return {p.DriverID, p.Server, p.Port, p.Database, p.User_Name, p.Password, p.Protocol};
+using Fields = std::vector<std::string>;
+
+Fields fields(const settings::Database& d) {
+    return {d.driver, d.server, d.port, d.database, d.user, d.password};
 }
 
-// Parameters that SetupConnection must overwrite, or leave alone when it fails before them.
-ConnectionParams untouched() {
-    return {"d", "s", "p", "b", "u", "w", "t"};
+// What a failed read leaves: nothing, the caller's values stay as they were.
+Fields untouched() {
+    return {"d", "s", "p", "b", "u", "w"};
 }
 
-// Message of the db::Error that Connect throws; fails the test when it does not throw one.
+// Reads the database keys into `out`: "Ok", or the settings error's text with `out` left alone.
+std::string read_keys(Fields& out, const std::filesystem::path& settings_file) {
+    try {
+        out = fields(settings::read_database(settings_file));
+        return "Ok";
+    } catch (const settings::Error& e) {
+        return e.what();
+    }
+}
+
+// Message of the failure that opening throws; fails the test when it opens.
 std::string connect_error(const std::filesystem::path& settings_file) {
     try {
-        settings::Connect(settings_file);
+        app::open_database(settings_file);
+    } catch (const settings::Error& e) {
+        return e.what();
     } catch (const db::Error& e) {
         return e.what();
     }
-    ADD_FAILURE() << "Connect succeeded";
+    ADD_FAILURE() << "the database opened";
     return {};
 }
 
@@ -53,58 +68,58 @@ protected:
 };
 
 TEST_F(SettingsConnection, SetupWithoutFileNamesItsFullPathAndSetsNothing) {
-    ConnectionParams params = untouched();
-    EXPECT_EQ(settings::SetupConnection(params, ini), "Arquivi INI não encontrado: " + utf8(ini));
-    EXPECT_EQ(fields(params), fields(untouched()));
+    Fields params = untouched();
+    EXPECT_EQ(read_keys(params, ini), "Arquivi INI não encontrado: " + utf8(ini));
+    EXPECT_EQ(params, untouched());
 }
 
 TEST_F(SettingsConnection, SetupGivesDefaultsForAbsentKeys) {
     write_file(ini, "[Other]\nServer=elsewhere\n");
-    ConnectionParams params = untouched();
-    EXPECT_EQ(settings::SetupConnection(params, ini), "Ok");
-    EXPECT_EQ(fields(params),
-              (std::vector<std::string>{"MSSQL", "(local)", "1433", "VALDORIM", "sa", "", "TCPIP"}));
+    Fields params = untouched();
+    EXPECT_EQ(read_keys(params, ini), "Ok");
+    EXPECT_EQ(params,
+              (std::vector<std::string>{"MSSQL", "(local)", "1433", "VALDORIM", "sa", ""}));
 }
 
 TEST_F(SettingsConnection, SetupReadsTheKeysInAnyCase) {
     write_file(ini, "[DEFAULT]\nserver=SRV01\\ERP\ndatabase=Loja\nUSERSQL=api\nPasswordSQL='p@ss word'\n"
                     "Driver=mssql\n");
-    ConnectionParams params;
-    EXPECT_EQ(settings::SetupConnection(params, ini), "Ok");
-    EXPECT_EQ(fields(params),
-              (std::vector<std::string>{"MSSQL", "SRV01\\ERP", "1433", "Loja", "api", "p@ss word", "TCPIP"}));
+    Fields params;
+    EXPECT_EQ(read_keys(params, ini), "Ok");
+    EXPECT_EQ(params,
+              (std::vector<std::string>{"MSSQL", "SRV01\\ERP", "1433", "Loja", "api", "p@ss word"}));
 }
 
 TEST_F(SettingsConnection, SetupKeepsEmptyValuesEmpty) {
     write_file(ini, "[DEFAULT]\nServer=\nDataBase=\nUserSQL=\nDriver=SQLITE\n");
-    ConnectionParams params = untouched();
-    EXPECT_EQ(settings::SetupConnection(params, ini), "Ok");
-    EXPECT_EQ(fields(params), (std::vector<std::string>{"SQLite", "", "1433", "", "", "", "TCPIP"}));
+    Fields params = untouched();
+    EXPECT_EQ(read_keys(params, ini), "Ok");
+    EXPECT_EQ(params, (std::vector<std::string>{"SQLite", "", "1433", "", "", ""}));
 }
 
 TEST_F(SettingsConnection, SetupRefusesAnUnknownDriverWithoutShowingSecrets) {
     write_file(ini, "[DEFAULT]\nDriver=Oracle\nPasswordSQL=Hunter2\n");
-    ConnectionParams params = untouched();
-    const std::string result = settings::SetupConnection(params, ini);
+    Fields params = untouched();
+    const std::string result = read_keys(params, ini);
     EXPECT_TRUE(result.starts_with("Erro ao configurar o banco: ")) << result;
     EXPECT_NE(result.find("Oracle"), std::string::npos) << result;
     EXPECT_EQ(result.find("Hunter2"), std::string::npos) << result;
-    EXPECT_EQ(fields(params), fields(untouched())); // the driver is the first parameter set
+    EXPECT_EQ(params, untouched()); // the driver is the first parameter set
 }
 
 TEST_F(SettingsConnection, SetupReportsAnUnreadableFile) {
     std::filesystem::create_directory(ini); // exists, but cannot be read as a file
-    ConnectionParams params = untouched();
-    const std::string result = settings::SetupConnection(params, ini);
+    Fields params = untouched();
+    const std::string result = read_keys(params, ini);
     EXPECT_TRUE(result.starts_with("Erro ao configurar o banco: ")) << result;
-    EXPECT_EQ(fields(params), fields(untouched()));
+    EXPECT_EQ(params, untouched());
 }
 
 TEST_F(SettingsConnection, ConnectOpensASqliteFileRelativeToTheSettingsFolder) {
     make_database(folder / "data" / "erp.db", "CREATE TABLE Bancos (NomeBanco nvarchar(40));"
                                               "INSERT INTO Bancos VALUES ('Itaú');");
     write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=data/erp.db\n");
-    auto connection = settings::Connect(ini);
+    auto connection = app::open_database(ini);
     ASSERT_NE(connection, nullptr);
     EXPECT_TRUE(connection->is_open());
     EXPECT_EQ(connection->dialect(), db::Dialect::SQLite);
@@ -119,7 +134,7 @@ TEST_F(SettingsConnection, ConnectFailsOnAMissingDatabaseWithoutCreatingIt) {
     EXPECT_FALSE(std::filesystem::exists(folder / "nope.db"));
 }
 
-TEST_F(SettingsConnection, ConnectFailsWithTheSetupText) {
+TEST_F(SettingsConnection, ConnectFailsWithTheSettingsText) {
     EXPECT_EQ(connect_error(ini), "Arquivi INI não encontrado: " + utf8(ini));
     write_file(ini, "[DEFAULT]\nDriver=\n");
     EXPECT_TRUE(connect_error(ini).starts_with("Erro ao configurar o banco: "));
@@ -141,7 +156,7 @@ TEST_F(SettingsConnection, ForeignKeysRefuseADeleteWithTheDatabasesMessage) {
         INSERT INTO Bairros VALUES (10, 1);
     )");
     write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=" + utf8(folder / "fk.db") + "\n");
-    auto connection = settings::Connect(ini);
+    auto connection = app::open_database(ini);
     auto remove = connection->prepare("DELETE FROM Estados WHERE Id = ?");
     remove->bind_int(1, 1);
     try {
@@ -157,19 +172,19 @@ TEST_F(SettingsConnection, EveryConnectReadsTheFileAfresh) {
     make_database(folder / "a.db", "CREATE TABLE Origem (Nome text); INSERT INTO Origem VALUES ('A');");
     make_database(folder / "b.db", "CREATE TABLE Origem (Nome text); INSERT INTO Origem VALUES ('B');");
     write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=a.db\n");
-    EXPECT_EQ(first_text(*settings::Connect(ini), "SELECT Nome FROM Origem"), "A");
+    EXPECT_EQ(first_text(*app::open_database(ini), "SELECT Nome FROM Origem"), "A");
 
     write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=b.db\n");
-    EXPECT_EQ(first_text(*settings::Connect(ini), "SELECT Nome FROM Origem"), "B");
+    EXPECT_EQ(first_text(*app::open_database(ini), "SELECT Nome FROM Origem"), "B");
 
     // Removed while running: connections fail; put back: the next one works, no restart needed.
     std::filesystem::rename(ini, folder / "saved.ini");
     EXPECT_TRUE(connect_error(ini).starts_with("Arquivi INI não encontrado: "));
     std::filesystem::rename(folder / "saved.ini", ini);
-    EXPECT_EQ(first_text(*settings::Connect(ini), "SELECT Nome FROM Origem"), "B");
+    EXPECT_EQ(first_text(*app::open_database(ini), "SELECT Nome FROM Origem"), "B");
 }
 
-// Records what Disconect does to a connection.
+// Records what closing does to a connection.
 struct Probe {
     int closes = 0;
     bool released = false;
@@ -195,44 +210,44 @@ private:
     bool close_fails_;
 };
 
-TEST(SettingsConnectionDisconect, DoesNothingWithoutAConnection) {
+TEST(CloseConnection, DoesNothingWithoutAConnection) {
     std::unique_ptr<db::Connection> none;
-    settings::Disconect(none);
+    db::close_connection(none);
     EXPECT_EQ(none, nullptr);
 }
 
-TEST(SettingsConnectionDisconect, ClosesAnOpenConnectionThenReleasesIt) {
+TEST(CloseConnection, ClosesAnOpenConnectionThenReleasesIt) {
     Probe probe;
     std::unique_ptr<db::Connection> connection = std::make_unique<FakeConnection>(probe, true);
-    settings::Disconect(connection);
+    db::close_connection(connection);
     EXPECT_EQ(probe.closes, 1);
     EXPECT_TRUE(probe.released);
     EXPECT_EQ(connection, nullptr);
 }
 
-TEST(SettingsConnectionDisconect, OnlyReleasesAClosedConnection) {
+TEST(CloseConnection, OnlyReleasesAClosedConnection) {
     Probe probe;
     std::unique_ptr<db::Connection> connection = std::make_unique<FakeConnection>(probe, false);
-    settings::Disconect(connection);
+    db::close_connection(connection);
     EXPECT_EQ(probe.closes, 0);
     EXPECT_TRUE(probe.released);
     EXPECT_EQ(connection, nullptr);
 }
 
-TEST(SettingsConnectionDisconect, ReleasesEvenWhenCloseFails) {
+TEST(CloseConnection, ReleasesEvenWhenCloseFails) {
     Probe probe;
     std::unique_ptr<db::Connection> connection = std::make_unique<FakeConnection>(probe, true, true);
-    settings::Disconect(connection);
+    db::close_connection(connection);
     EXPECT_EQ(probe.closes, 1);
     EXPECT_TRUE(probe.released);
     EXPECT_EQ(connection, nullptr);
 }
 
-TEST_F(SettingsConnection, DisconectClosesARealConnection) {
+TEST_F(SettingsConnection, CloseReleasesARealConnection) {
     make_database(folder / "erp.db", "CREATE TABLE t (x int);");
     write_file(ini, "[DEFAULT]\nDriver=SQLite\nDataBase=erp.db\n");
-    auto connection = settings::Connect(ini);
-    settings::Disconect(connection);
+    auto connection = app::open_database(ini);
+    db::close_connection(connection);
     EXPECT_EQ(connection, nullptr);
     // The file is free again: it can be removed and replaced while the service runs.
     EXPECT_TRUE(std::filesystem::remove(folder / "erp.db"));

@@ -1,7 +1,7 @@
 // Upper-casing one code point at a time: through ICU's simple case mapping (u_toupper) on Linux, through
 // the system's linguistic casing (LCMapStringEx) on Windows, which maps the same way for the letters the
 // database holds. This is the one place that knows which library does the mapping.
-#include "db/upper.h"
+#include "text/upper.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-namespace db {
+namespace text {
 
 #ifdef _WIN32
 namespace {
@@ -93,4 +93,4 @@ std::string upper_case(std::string_view utf8) {
 }
 #endif
 
-} // namespace db
+} // namespace text

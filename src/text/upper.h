@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace db {
+namespace text {
 
 std::string upper_case(std::string_view utf8);
 
-} // namespace db
+} // namespace text

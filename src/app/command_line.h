@@ -1,0 +1,35 @@
+// The program's command line, the same on every system.
+//
+//   (nothing)                 serve: in the foreground on Linux, under the service manager on Windows
+//   /install, /uninstall      register or remove the service; with /silent, say nothing on success
+//   --help, -h, /?            print usage and exit 0
+//   --version                 print the version and exit 0
+// Switches are also taken with "-" in place of "/" and in any case. Anything else is a usage error: the
+// usage goes to standard error and the program exits 2 without starting anything.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+enum class Action { serve, install, uninstall, help, version, usage_error };
+
+struct CommandLine {
+    Action action = Action::serve;
+    bool silent = false;
+    std::string unknown; // the first argument not understood, for usage_error
+};
+
+// Arguments after the program's name, in UTF-8.
+CommandLine parse_command_line(std::span<const std::string> args);
+
+// The usage text: the switches, the settings file's path and keys, and where the log goes.
+std::string usage(const std::filesystem::path& settings_file);
+
+// "WinZorvelAPI <version> (<commit>)".
+std::string version_line();
+
+} // namespace app

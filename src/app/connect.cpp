@@ -1,0 +1,22 @@
+// The connection source; see connect.h.
+#include "app/connect.h"
+
+namespace app {
+
+db::Params database_params(const settings::Database& database) {
+    db::Params params;
+    params.backend =
+        database.driver == settings::kDriverSqlite ? db::Backend::SQLite : db::Backend::SqlServer;
+    params.server = database.server;
+    params.default_port = database.port;
+    params.database = database.database;
+    params.user = database.user;
+    params.password = database.password;
+    return params;
+}
+
+std::unique_ptr<db::Connection> open_database(const std::filesystem::path& settings_file) {
+    return db::open(database_params(settings::read_database(settings_file)));
+}
+
+} // namespace app

@@ -1,0 +1,25 @@
+// The backend choice; see open.h.
+#include "db/open.h"
+
+#include "db/sqlite_connection.h"
+#include "db/sqlserver.h"
+#include "text/path.h"
+
+namespace db {
+
+std::unique_ptr<Connection> open(const Params& params) {
+    if (params.backend == Backend::SQLite) return open_sqlite(text::path_from_utf8(params.database));
+    return open_sqlserver(params);
+}
+
+void close_connection(std::unique_ptr<Connection>& conn) noexcept {
+    if (!conn) return;
+    try {
+        if (conn->is_open()) conn->close();
+    } catch (...) {
+        // Releasing the connection below still frees whatever the close left behind.
+    }
+    conn.reset();
+}
+
+} // namespace db

@@ -1,0 +1,33 @@
+// Opening a database: the one entry that chooses the backend and hands back an open connection.
+//
+// Callers describe the database with Params (from wherever they read it: the service takes them from its
+// settings file) and never name a backend themselves.
+#pragma once
+
+#include "db/connection.h"
+
+#include <memory>
+#include <string>
+
+namespace db {
+
+enum class Backend { SqlServer, SQLite };
+
+struct Params {
+    Backend backend = Backend::SqlServer;
+    std::string server;       // SQL Server: host, "host\instance" or "host,port"
+    std::string default_port; // SQL Server: used when server names neither a port nor an instance
+    std::string database;     // SQL Server: database name; SQLite: the database file (UTF-8 path)
+    std::string user;         // SQL Server login
+    std::string password;     // never printed, never part of a message
+};
+
+// Opens a new connection; the caller owns it. Throws db::Error with the database's (or driver's) message,
+// which never holds the password; nothing stays open after a failure.
+std::unique_ptr<Connection> open(const Params& params);
+
+// Closes the connection if it is open and releases it; does nothing when conn is empty. Never throws: it
+// runs while owners are destroyed, where a failing close has nobody to report to.
+void close_connection(std::unique_ptr<Connection>& conn) noexcept;
+
+} // namespace db

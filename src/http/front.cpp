@@ -1,0 +1,125 @@
+// The front; see front.h.
+#include "http/front.h"
+
+#include "http/texts.h"
+#include "text/ascii.h"
+#include "text/error.h"
+#include "text/utf8.h"
+
+namespace http {
+
+void append_escaped_html(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::string error_page(std::string_view message, std::string_view path) {
+    std::string page;
+    page.reserve(256 + message.size() + path.size());
+    page += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
+    page += texts::kErrorPageTitle;
+    page += "</title></head><body><h1>";
+    page += texts::kErrorPageHeading;
+    page += "</h1><p>";
+    append_escaped_html(page, message);
+    page += "</p><p>";
+    append_escaped_html(page, path);
+    page += "</p></body></html>\n";
+    return page;
+}
+
+Request Front::request_from(Message&& message) {
+    std::string method = text::ascii_upper(message.method_string());
+    if (method == "POST") {
+        for (const auto* name : {"X-HTTP-Method-Override", "X-HTTP-Method", "X-METHOD-OVERRIDE"}) {
+            const auto it = message.find(name);
+            if (it != message.end() && !it->value().empty()) {
+                method = text::ascii_upper(it->value());
+                break;
+            }
+        }
+    }
+    // The target lives in the header's storage: copy it before the header is moved away.
+    std::string target(message.target());
+    return Request(std::move(method), std::move(target), std::move(message.base()),
+                   std::move(message.body()));
+}
+
+Response Front::busy() {
+    Response busy;
+    busy.status = 500;
+    busy.body = texts::kTooManyRequests;
+    busy.content_type = texts::kContentTypeLatin1;
+    return busy;
+}
+
+Response Front::rejection(int status) {
+    Response response;
+    response.status = status;
+    response.body = status == 431   ? texts::kHeaderTooLarge
+                    : status == 413 ? texts::kBodyTooLarge
+                                    : texts::kBadRequest;
+    response.content_type = texts::kContentTypeText;
+    return response;
+}
+
+void Front::answer_error_page(const Request& request, Response& response, const std::exception* cause) const {
+    const std::string_view message =
+        cause ? std::string_view(cause->what()) : std::string_view("Unknown error");
+    // A request that does not decode is the client's fault and its text may hold anything the client
+    // sent: the log names the kind of failure only.
+    if (dynamic_cast<const text::EncodingError*>(cause))
+        log_->warning(request.method() + " answered 500: the request could not be decoded");
+    else
+        log_->error(request.method() + " " + text::to_valid_utf8(request.path()) +
+                    " answered 500: " + text::to_valid_utf8(message));
+    response.status = 500;
+    response.json.reset();
+    response.body = error_page(text::to_valid_utf8(message), percent_decode_lenient(request.path()));
+    response.content_type = texts::kContentTypeText;
+}
+
+void Front::run(std::size_t index, Request& request, Response& response) const {
+    if (index == steps_.size()) {
+        router_.dispatch(request, response);
+        return;
+    }
+    steps_[index](request, response, [&, index] { run(index + 1, request, response); });
+}
+
+void Front::handle(Request& request, Response& response) const {
+    try {
+        run(0, request, response);
+    } catch (const std::exception& e) {
+        answer_error_page(request, response, &e);
+        return;
+    } catch (...) {
+        answer_error_page(request, response, nullptr);
+        return;
+    }
+    if (response.content_type.empty() && !response.text.empty()) {
+        response.body = std::move(response.text);
+        response.content_type = texts::kContentTypeText;
+    }
+}
+
+} // namespace http

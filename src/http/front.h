@@ -1,0 +1,66 @@
+// The front: everything the service does with a request between reading it and writing its answer.
+//
+// A request passes the steps (steps.h, auth.h) and then the router; whatever escapes as an exception
+// becomes the error page (500), logged with its cause. After the chain the response is finished: a JSON
+// content becomes an application/json body, a text becomes a text/html body. The front also owns the
+// request rules that do not depend on a route: the method a POST stands for, the answer when too many
+// requests are in processing, the answers to requests that cannot be read, and which answers close the
+// connection. It is built once before the listener opens and only read afterwards.
+#pragma once
+
+#include "http/message.h"
+#include "http/router.h"
+#include "http/steps.h"
+#include "logging/logging.h"
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace http {
+
+using Message = boost::beast::http::request<boost::beast::http::string_body>;
+
+class Front {
+public:
+    explicit Front(const logging::Logger& log = logging::null_logger()) : log_(&log) {}
+
+    void use(Step step) { steps_.push_back(std::move(step)); }
+    Router& router() { return router_; }
+
+    // The request a parsed message stands for: its method upper-cased, or for a POST the method its
+    // X-HTTP-Method-Override, X-HTTP-Method or X-METHOD-OVERRIDE header names (the first present).
+    static Request request_from(Message&& message);
+    // Whether handling this request may wait, so that it belongs on a worker thread.
+    bool blocking(const Request& request) const { return router_.blocking(request.method(), request.path()); }
+    // Runs the steps and the router, answers failures with the error page, and finishes the response.
+    void handle(Request& request, Response& response) const;
+
+    // The answer when the most requests allowed are already in processing.
+    static Response busy();
+    // The answer to a request that could not be read whole (400, 413, 431); the connection then closes.
+    static Response rejection(int status);
+    // Whether the connection stays open after this answer: as the client asked, but never after a 404.
+    static bool keeps_alive(const Response& response, bool client_keep_alive) {
+        return client_keep_alive && response.status != 404;
+    }
+
+private:
+    void run(std::size_t index, Request& request, Response& response) const;
+    void answer_error_page(const Request& request, Response& response, const std::exception* cause) const;
+
+    const logging::Logger* log_;
+    std::vector<Step> steps_;
+    Router router_;
+};
+
+// The HTML page of a 500 answer: title, heading, the message and the (decoded) path, all escaped.
+std::string error_page(std::string_view message, std::string_view path);
+
+// Appends `text` with the five characters that HTML gives meaning escaped.
+void append_escaped_html(std::string& out, std::string_view text);
+
+} // namespace http

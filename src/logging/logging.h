@@ -1,0 +1,74 @@
+// The log: one small interface with four levels, written to wherever the host points it (standard error on
+// Linux, where systemd's journal keeps it; the event log on Windows). The service creates one Logger and
+// hands it to every part that reports something; nothing logs through a global.
+//
+// What is logged never holds a password, a credential or a request's parameter value: callers pass
+// messages built from names, counts and the database's own texts.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace logging {
+
+enum class Level { error, warning, info, debug };
+
+// "error", "warning", "info", "debug".
+std::string_view level_name(Level level);
+// The level a LogLevel setting names (any case; "warn" and "information" too); nullopt when unknown.
+std::optional<Level> parse_level(std::string_view name);
+
+// Where lines go. write() may be called from many threads at once.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void write(Level level, std::string_view message) = 0;
+};
+
+// One line per call, prefixed with the time and the level on a terminal; under systemd (JOURNAL_STREAM
+// set) with the journal's priority prefix instead, since the journal stamps the time itself.
+class StderrSink final : public Sink {
+public:
+    StderrSink();
+    void write(Level level, std::string_view message) override;
+
+private:
+    std::mutex mutex_;
+    bool journal_;
+};
+
+// Drops everything: for tests and tools that have nowhere to report.
+class NullSink final : public Sink {
+public:
+    void write(Level, std::string_view) override {}
+};
+
+class Logger {
+public:
+    explicit Logger(std::shared_ptr<Sink> sink, Level threshold = Level::info)
+        : sink_(std::move(sink)), threshold_(threshold) {}
+
+    bool enabled(Level level) const { return level <= threshold_.load(std::memory_order_relaxed); }
+    void set_threshold(Level level) { threshold_.store(level, std::memory_order_relaxed); }
+
+    void write(Level level, std::string_view message) const {
+        if (enabled(level)) sink_->write(level, message);
+    }
+    void error(std::string_view message) const { write(Level::error, message); }
+    void warning(std::string_view message) const { write(Level::warning, message); }
+    void info(std::string_view message) const { write(Level::info, message); }
+    void debug(std::string_view message) const { write(Level::debug, message); }
+
+private:
+    std::shared_ptr<Sink> sink_;
+    std::atomic<Level> threshold_;
+};
+
+// A logger that writes nothing, for code paths built without a service (unit tests, tools).
+const Logger& null_logger();
+
+} // namespace logging

@@ -1,0 +1,68 @@
+// The database keys with their defaults and the failure texts; see database.h.
+#include "settings/database.h"
+
+#include "settings/profile.h"
+#include "settings/settings.h"
+#include "text/path.h"
+
+#include <boost/beast/core/string.hpp>
+
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace settings {
+namespace {
+
+constexpr std::string_view file_missing_text = "Arquivi INI não encontrado: ";
+constexpr std::string_view setup_failed_text = "Erro ao configurar o banco: ";
+
+// Our own key: which database the settings describe. An unknown name is refused rather than guessed.
+std::string driver_name(const std::optional<std::string>& driver) {
+    if (!driver || boost::beast::iequals(*driver, kDriverSqlServer)) return kDriverSqlServer;
+    if (boost::beast::iequals(*driver, kDriverSqlite)) return kDriverSqlite;
+    throw Error("unknown Driver \"" + *driver + "\" (expected MSSQL or SQLite)");
+}
+
+std::string sqlite_file(const std::string& database, const std::filesystem::path& settings_file) {
+    auto file = text::path_from_utf8(database);
+    if (file.is_relative()) file = settings_file.parent_path() / file;
+    return text::utf8_path(file);
+}
+
+Database read_keys(const std::filesystem::path& settings_file) {
+    const Profile profile = Profile::load(settings_file);
+    const auto value = [&](std::string_view key, std::string_view fallback) {
+        return profile.get(section_name, key).value_or(std::string(fallback));
+    };
+    Database db;
+    db.driver = driver_name(profile.get(section_name, "Driver"));
+    db.server = value("Server", "(local)");
+    db.port = "1433";
+    db.database = value("DataBase", "VALDORIM");
+    db.user = value("UserSQL", "sa");
+    db.password = value("PasswordSQL", "");
+    if (db.driver == kDriverSqlite && !db.database.empty())
+        db.database = sqlite_file(db.database, settings_file);
+    return db;
+}
+
+} // namespace
+
+Database read_database(const std::filesystem::path& settings_file) {
+    std::error_code error;
+    const auto status = std::filesystem::status(settings_file, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        std::error_code ignored;
+        const auto full = std::filesystem::absolute(settings_file, ignored);
+        throw Error(std::string(file_missing_text) + text::utf8_path(full.empty() ? settings_file : full));
+    }
+    try {
+        if (error) throw Error("cannot read " + text::utf8_path(settings_file) + ": " + error.message());
+        return read_keys(settings_file);
+    } catch (const std::exception& e) {
+        throw Error(std::string(setup_failed_text) + e.what());
+    }
+}
+
+} // namespace settings

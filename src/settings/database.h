@@ -1,0 +1,33 @@
+// The database the settings file describes: which backend, where, and the login.
+//
+// The file is read afresh by every call, so an edit (or a file put back after removal) applies to the next
+// connection without a restart. Opening the database is the data layer's job; this only reads the keys.
+#pragma once
+
+#include "settings/error.h"
+
+#include <filesystem>
+#include <string>
+
+namespace settings {
+
+// Values of the keys Driver, Server, DataBase, UserSQL and PasswordSQL, with their defaults.
+struct Database {
+    std::string driver;   // "MSSQL" (SQL Server, also when the key is absent) or "SQLite"
+    std::string server;   // key Server, default "(local)"
+    std::string port;     // "1433", fixed: SQL Server's port unless Server names another
+    std::string database; // key DataBase, default "VALDORIM"; for SQLite the file, already made absolute
+                          // against the settings file's folder
+    std::string user;     // key UserSQL, default "sa"
+    std::string password; // key PasswordSQL, default empty; never printed
+};
+
+inline constexpr const char* kDriverSqlServer = "MSSQL";
+inline constexpr const char* kDriverSqlite = "SQLite";
+
+// Reads the database keys. Throws settings::Error with "Arquivi INI não encontrado: <full path>" when the
+// file does not exist, or "Erro ao configurar o banco: <reason>" when it cannot be read or names an
+// unknown Driver.
+Database read_database(const std::filesystem::path& settings_file);
+
+} // namespace settings
