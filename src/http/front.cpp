@@ -85,13 +85,15 @@ Response Front::rejection(int status) {
 void Front::answer_error_page(const Request& request, Response& response, const std::exception* cause) const {
     const std::string_view message =
         cause ? std::string_view(cause->what()) : std::string_view("Unknown error");
-    // A request that does not decode is the client's fault and its text may hold anything the client
-    // sent: the log names the kind of failure only.
-    if (dynamic_cast<const text::EncodingError*>(cause))
-        log_->warning(request.method() + " answered 500: the request could not be decoded");
-    else
-        log_->error(request.method() + " " + text::to_valid_utf8(request.path()) +
-                    " answered 500: " + text::to_valid_utf8(message));
+    // A reported failure was logged where it happened. A request that does not decode is the client's
+    // fault and its text may hold anything the client sent: the log names the kind of failure only.
+    if (dynamic_cast<const ReportedError*>(cause) == nullptr) {
+        if (dynamic_cast<const text::EncodingError*>(cause))
+            log_->warning(request.method() + " answered 500: the request could not be decoded");
+        else
+            log_->error(request.method() + " " + text::to_valid_utf8(request.path()) +
+                        " answered 500: " + text::to_valid_utf8(message));
+    }
     response.status = 500;
     response.json.reset();
     response.body = error_page(text::to_valid_utf8(message), percent_decode_lenient(request.path()));

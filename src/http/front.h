@@ -16,6 +16,7 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,12 @@
 namespace http {
 
 using Message = boost::beast::http::request<boost::beast::http::string_body>;
+
+// A failure a handler has already logged with its cause: the front answers it with the error page showing
+// this message, and logs nothing more.
+struct ReportedError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class Front {
 public:

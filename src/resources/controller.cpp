@@ -57,7 +57,7 @@ struct Handlers {
             result = model->list(query);
         } catch (const db::Error& e) {
             log.error("list of " + std::string(resource.name) + " failed: " + cause(e));
-            throw std::runtime_error(std::string(texts::kListFailed));
+            throw http::ReportedError(std::string(texts::kListFailed));
         }
         if (result.empty) {
             response.send(404, texts::kNoRecords);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "http/front.h"
 #include "http/router.h"
 #include "logging/logging.h"
 #include "resources/resource.h"

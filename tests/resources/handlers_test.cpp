@@ -70,6 +70,20 @@ TEST(ResourceHandlers, FailingStatementAnswersErrorPage) {
     EXPECT_EQ(db.get("/categeqp?GrupoEQP=NOTEBOOK").status, 200);
 }
 
+// The operator finds the cause the client is not shown: one line naming the resource, with the database's
+// message and its code, and nothing of the request's filter values.
+TEST(ResourceHandlers, FailingStatementLogsTheDatabasesMessage) {
+    ServiceWithDatabase db(kCategories); // no Bairros table
+    EXPECT_EQ(db.get("/bairros?UFE_SG=Sigiloso").status, 500);
+    const auto lines = db.service().log().lines();
+    std::vector<std::string> failures;
+    for (const auto& line : lines)
+        if (line.starts_with("error: ")) failures.push_back(line);
+    ASSERT_EQ(failures.size(), 1u) << db.service().log().text();
+    EXPECT_EQ(failures[0], "error: list of Bairros failed: no such table: Bairros (SQLSTATE -, native 1)");
+    EXPECT_EQ(db.service().log().text().find("Sigiloso"), std::string::npos);
+}
+
 TEST(ResourceHandlers, DeleteRemovesRowAndEchoesKey) {
     ServiceWithDatabase db(kCategories);
     const auto a = db.del("/categeqp/3");

@@ -47,6 +47,18 @@ TEST(TdsFailures, LoginRefused) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A refused login is logged with the server's message and error number, and never with the password.
+TEST(TdsFailures, RefusedLoginIsLoggedWithoutThePassword) {
+    tds::Server server({kDbUser, kDbPassword, kDatabase});
+    RunningService service(sqlserver_settings(loopback(server.port()), kDbUser, "Hunter2-wrong"));
+    expect_connection_failure(service);
+    const std::string log = service.log().text();
+    EXPECT_NE(log.find("error: GET /categeqp: cannot connect to the database: "), std::string::npos) << log;
+    EXPECT_NE(log.find("(SQLSTATE 42000, native 18456)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Hunter2"), std::string::npos) << log;
+    EXPECT_EQ(log.find(kDbPassword), std::string::npos) << log;
+}
+
 TEST(TdsFailures, WrongPasswordOrDatabase) {
     tds::Server server({kDbUser, kDbPassword, kDatabase});
     for (const auto& settings :
