@@ -4,7 +4,7 @@
 #include "db/open.h"
 #include "settings/database.h"
 
-#include "db/temp_files.h"
+#include "support/temp_files.h"
 
 #include <gtest/gtest.h>
 

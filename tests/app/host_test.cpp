@@ -1,6 +1,6 @@
 // The built program as a system runs it: command-line registration of the systemd unit, and serving in
 // the foreground until SIGTERM.
-#include "http/service_fixture.h"
+#include "support/service_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The SQLite backend against real database files: opening rules, statements, type kinds, ZUPPER.
 #include "db/sqlite_connection.h"
 
-#include "db/temp_files.h"
+#include "support/temp_files.h"
 #include "text/upper.h"
 
 #include <gtest/gtest.h>

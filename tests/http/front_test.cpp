@@ -1,6 +1,6 @@
 // The HTTP front over real loopback connections: every answer the front gives by itself, the order of
 // the pipeline steps, persistent connections, limits and the error page.
-#include "http/service_fixture.h"
+#include "support/service_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // List filters over HTTP against a real SQLite database: equality and patterns, upper-casing, values that
 // must stay values, names that are not filters, several filters at once, and the row bound.
-#include "resources/resource_fixture.h"
+#include "support/resource_fixture.h"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The list and delete handlers over HTTP against a real SQLite database: answers, texts, and what
 // happens to the rows.
 #include "resources/integer.h"
-#include "resources/resource_fixture.h"
+#include "support/resource_fixture.h"
 
 #include <gtest/gtest.h>
 

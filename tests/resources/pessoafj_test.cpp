@@ -1,6 +1,6 @@
 // Persons and companies over HTTP: every text filter narrows the list, every other column of the table
 // comes back, and the two stored passwords never leave the service, whatever the request.
-#include "resources/resource_fixture.h"
+#include "support/resource_fixture.h"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>

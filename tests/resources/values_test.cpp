@@ -1,6 +1,6 @@
 // Rows as clients receive them: every kind of column value, NULL and not, with keys, escapes and
 // embedded JSON, over HTTP from a real SQLite database whose columns carry SQL Server type names.
-#include "resources/resource_fixture.h"
+#include "support/resource_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The invoice overview over HTTP: the join, the 28 columns with their computed ones, DISTINCT, the
 // ordering before the row bound, and its filters, the computed ones included.
 #include "resources/invoice_row.h"
-#include "resources/resource_fixture.h"
+#include "support/resource_fixture.h"
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>

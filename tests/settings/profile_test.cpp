@@ -2,7 +2,7 @@
 // repeated sections and keys, the length cut, and the accepted encodings.
 #include "settings/profile.h"
 
-#include "db/temp_files.h"
+#include "support/temp_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The settings file's place beside the executable, and the API credentials read at start.
 #include "settings/settings.h"
 
-#include "db/temp_files.h"
+#include "support/temp_files.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // without any test-only switch in the product.
 #pragma once
 
-#include "http/service_fixture.h"
+#include "support/service_fixture.h"
 #include "tds/tds_server.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,14 @@
 
 namespace testing_tds {
 
-using namespace testing_http;
+using testing_http::Answer;
+using testing_http::auth_header;
+using testing_http::base64;
+using testing_http::Client;
+using testing_http::default_settings;
+using testing_http::request;
+using testing_http::RunningService;
+using testing_http::SharedServiceSuite;
 
 inline constexpr const char* kDbUser = "zorvel_app";
 inline constexpr const char* kDbPassword = "s3nh@;F0rte=";

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/service.h"
-#include "db/temp_files.h"
-#include "http/client.h"
+#include "support/temp_files.h"
+#include "support/http_client.h"
 #include "support/captured_log.h"
 
 #include <gtest/gtest.h>

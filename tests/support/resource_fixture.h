@@ -1,14 +1,23 @@
 // A running service over a small SQLite database built in the test from SQL.
 #pragma once
 
-#include "db/temp_files.h"
-#include "http/service_fixture.h"
+#include "support/temp_files.h"
+#include "support/service_fixture.h"
 
 #include <string>
 
 namespace testing_resources {
 
-using namespace testing_http;
+using testing_http::Answer;
+using testing_http::auth_header;
+using testing_http::basic;
+using testing_http::Client;
+using testing_http::default_settings;
+using testing_http::kPassword;
+using testing_http::kUser;
+using testing_http::request;
+using testing_http::RunningService;
+using testing_http::SharedServiceSuite;
 
 inline std::string sqlite_settings(const std::string& database = "fixture.db") {
     return default_settings() + "Driver=SQLite\nDataBase=" + database + "\n";
