@@ -4,7 +4,11 @@
 #include "http/texts.h"
 #include "text/ascii.h"
 #include "text/error.h"
+#include "text/trim.h"
 #include "text/utf8.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace http {
 
@@ -64,6 +68,25 @@ Request Front::request_from(Message&& message) {
                    std::move(message.body()));
 }
 
+int Front::framing_refusal(const Message& message, bool chunked) {
+    const auto field = message.find(boost::beast::http::field::transfer_encoding);
+    if (field == message.end() || chunked) return 0;
+    // Transfer-Encoding without chunked as its last coding leaves the body's end unknown: reading on would
+    // take the body for the next request. Codings we know of are refused as a bad request, others as not
+    // implemented.
+    static constexpr std::string_view known[] = {"chunked",  "gzip",       "x-gzip",  "deflate",
+                                                 "compress", "x-compress", "identity"};
+    std::string_view codings = field->value();
+    while (!codings.empty()) {
+        const auto comma = codings.find(',');
+        const auto coding = text::ascii_lower(text::trim(codings.substr(0, comma), " \t"));
+        codings = comma == std::string_view::npos ? std::string_view{} : codings.substr(comma + 1);
+        if (!coding.empty() && std::find(std::begin(known), std::end(known), coding) == std::end(known))
+            return 501;
+    }
+    return 400;
+}
+
 Response Front::busy() {
     Response busy;
     busy.status = 500;
@@ -77,6 +100,7 @@ Response Front::rejection(int status) {
     response.status = status;
     response.body = status == 431   ? texts::kHeaderTooLarge
                     : status == 413 ? texts::kBodyTooLarge
+                    : status == 501 ? texts::kNotImplemented
                                     : texts::kBadRequest;
     response.content_type = texts::kContentTypeText;
     return response;

@@ -46,9 +46,14 @@ public:
     // Runs the steps and the router, answers failures with the error page, and finishes the response.
     void handle(Request& request, Response& response) const;
 
+    // 0 when the message's framing is sound; else the status that refuses it (400, or 501 for a transfer
+    // coding we do not know): a Transfer-Encoding whose last coding is not chunked (`chunked` tells
+    // whether the parser read the body as chunked).
+    static int framing_refusal(const Message& message, bool chunked);
     // The answer when the most requests allowed are already in processing.
     static Response busy();
-    // The answer to a request that could not be read whole (400, 413, 431); the connection then closes.
+    // The answer to a request that could not be read whole or framed (400, 413, 431, 501); the connection
+    // then closes.
     static Response rejection(int status);
     // Whether the connection stays open after this answer: as the client asked, but never after a 404.
     static bool keeps_alive(const Response& response, bool client_keep_alive) {

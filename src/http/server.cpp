@@ -103,6 +103,8 @@ private:
             return close();
         }
 
+        if (const int refusal = Front::framing_refusal(parser_->get(), parser_->chunked()))
+            return write(Front::rejection(refusal), false, false);
         const bool keep_alive = parser_->get().keep_alive();
         Request request = Front::request_from(parser_->release());
         parser_.reset();

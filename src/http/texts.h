@@ -32,5 +32,6 @@ inline constexpr std::string_view kErrorPageHeading = "Internal Server Error";
 inline constexpr std::string_view kBadRequest = "Bad Request";
 inline constexpr std::string_view kHeaderTooLarge = "Request Header Fields Too Large";
 inline constexpr std::string_view kBodyTooLarge = "Payload Too Large";
+inline constexpr std::string_view kNotImplemented = "Not Implemented";
 
 } // namespace http::texts

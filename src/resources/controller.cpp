@@ -73,10 +73,15 @@ struct Handlers {
         if (!model) return;
         std::int32_t key = 0;
         if (!resource.key.empty()) {
+            const auto given = request.param("Id");
             try {
-                key = to_integer(request.param("Id"));
-            } catch (const text::EncodingError& e) {
-                response.send(400, e.what());
+                key = to_integer(given);
+            } catch (const text::EncodingError&) {
+                // An HTML answer: the key, which the client chose, is escaped; ordinary keys keep their
+                // bytes.
+                std::string escaped;
+                http::append_escaped_html(escaped, given);
+                response.send(400, conversion_message(escaped));
                 return;
             }
         }

@@ -7,10 +7,15 @@
 
 namespace resources {
 
+std::string conversion_message(std::string_view key) {
+    // Appended piece by piece: GCC 12 misreports `"'" + std::string&&` (-Wrestrict).
+    std::string message(1, '\'');
+    message.append(key).append("' is not a valid integer value for Integer type");
+    return message;
+}
+
 std::int32_t to_integer(std::string_view key) {
-    const auto fail = [key]() -> std::int32_t {
-        throw text::EncodingError("'" + std::string(key) + "' is not a valid integer value for Integer type");
-    };
+    const auto fail = [key]() -> std::int32_t { throw text::EncodingError(conversion_message(key)); };
     std::string_view s = text::trim_start(key, text::kKeyBlanks);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {

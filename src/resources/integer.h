@@ -14,4 +14,7 @@ namespace resources {
 // an empty text, or a value outside the 32-bit signed range.
 std::int32_t to_integer(std::string_view key);
 
+// The text of that failure for `key`, whole, also when the key holds a NUL.
+std::string conversion_message(std::string_view key);
+
 } // namespace resources

@@ -203,6 +203,39 @@ TEST(FrontConnection, OversizedHeadAndBodyAreRefused) {
     EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header())).body, "pong");
 }
 
+// A Transfer-Encoding whose last coding is not chunked leaves the body's end unknown: the request is
+// refused and the connection closed, so its body is never read as a request of its own.
+TEST(FrontConnection, TransferEncodingWithoutFinalChunkedIsRefused) {
+    RunningService service;
+    const std::string smuggled = "GET /ping HTTP/1.1\r\nHost: x\r\n" + auth_header() + "\r\n";
+    const struct {
+        const char* coding;
+        int status;
+        const char* text;
+    } cases[] = {{"gzip", 400, "Bad Request"},
+                 {"identity", 400, "Bad Request"},
+                 {"chunked, gzip", 400, "Bad Request"},
+                 {"xchunked", 501, "Not Implemented"},
+                 {"\"chunked\"", 501, "Not Implemented"},
+                 {"gzip, br", 501, "Not Implemented"}};
+    for (const auto& c : cases) {
+        auto client = service.client();
+        const auto a =
+            client.send("POST /bancos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: " + std::string(c.coding) +
+                        "\r\n" + auth_header() + "\r\n" + smuggled);
+        EXPECT_EQ(a.status, c.status) << c.coding;
+        EXPECT_EQ(a.body, c.text) << c.coding;
+        EXPECT_EQ(a.header("Connection"), "close") << c.coding;
+        EXPECT_TRUE(client.closed_by_peer()) << c.coding;
+    }
+    // A chunked body is read as such and the connection goes on.
+    auto client = service.client();
+    const auto a = client.send("POST /bancos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n" +
+                               auth_header() + "\r\n3\r\nabc\r\n0\r\n\r\n");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(client.send(smuggled).body, "pong");
+}
+
 TEST(FrontErrorPage, UndecodablePathParameterGivesEscapedErrorPage) {
     RunningService service;
     auto client = service.client();

@@ -128,6 +128,27 @@ TEST(ResourceHandlers, InvoiceOverviewDeleteIsAlwaysRefused) {
     }
 }
 
+// The answer is HTML: a key the client chose cannot bring markup into it, and a NUL does not cut it short.
+TEST(ResourceHandlers, KeyThatIsNoIntegerIsEchoedEscapedAndWhole) {
+    ServiceWithDatabase db(kCategories);
+    const struct {
+        const char* target;
+        std::string text;
+    } cases[] = {
+        {"/categeqp/abc", "'abc' is not a valid integer value for Integer type"},
+        {"/categeqp/%3Cscript%3Ealert(1)%3C%2Fscript%3E",
+         "'&lt;script&gt;alert(1)&lt;/script&gt;' is not a valid integer value for Integer type"},
+        {"/categeqp/a%26b%22c'd", "'a&amp;b&quot;c&#39;d' is not a valid integer value for Integer type"},
+        {"/categeqp/1%002", std::string("'1") + '\0' + "2' is not a valid integer value for Integer type"},
+    };
+    for (const auto& c : cases) {
+        const auto a = db.del(c.target);
+        EXPECT_EQ(a.status, 400) << c.target;
+        EXPECT_EQ(a.header("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_EQ(a.body, c.text) << c.target;
+    }
+}
+
 TEST(ResourceHandlers, InsertAndUpdateDoNothing) {
     ServiceWithDatabase db(kCategories);
     auto client = db.service().client();
