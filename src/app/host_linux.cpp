@@ -50,7 +50,8 @@ void install_unit() {
         << "After=network-online.target\n\n"
         << "[Service]\n"
         << "Type=simple\n"
-        << "ExecStart=" << exec_start(settings::executable_path()) << "\n\n"
+        << "ExecStart=" << exec_start(settings::executable_path()) << "\n"
+        << "ExecReload=/bin/kill -HUP $MAINPID\n\n"
         << "[Install]\n"
         << "WantedBy=multi-user.target\n";
     out.close();
@@ -94,12 +95,13 @@ int run_registration(bool install, bool silent) {
 }
 
 int serve() {
-    // Block the stop signals before any thread exists, so that only sigwait below receives them.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    // Block the stop and reload signals before any thread exists, so that only sigwait below receives them.
+    sigset_t handled_signals;
+    sigemptyset(&handled_signals);
+    sigaddset(&handled_signals, SIGTERM);
+    sigaddset(&handled_signals, SIGINT);
+    sigaddset(&handled_signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &handled_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     Service service(settings::settings_path(settings::executable_path()),
@@ -110,8 +112,10 @@ int serve() {
         std::cerr << texts::kServiceFailedOn << "start: " << e.what() << std::endl;
         return 1;
     }
+    // SIGHUP (systemctl reload) reads the API credentials again; the other settings are read per request.
     int signal = 0;
-    sigwait(&stop_signals, &signal);
+    while (sigwait(&handled_signals, &signal) == 0 && signal == SIGHUP)
+        service.reload_credentials();
     service.stop();
     return 0;
 }

@@ -34,19 +34,31 @@ std::string database_summary(const std::filesystem::path& settings_file) {
     }
 }
 
+// The accepted pair, with a warning for a pair no client can send.
+http::Credentials read_credentials(const std::filesystem::path& settings_file, const logging::Logger& log) {
+    const auto credentials = settings::read_api_credentials(settings_file);
+    if (credentials.user.empty() || credentials.password.empty())
+        log.warning("ApiUser or ApiPassword is empty in " + text::utf8_path(settings_file) +
+                    ": every request will be refused");
+    // Clients' credentials are cut at every ":", so such a password can never be sent.
+    if (credentials.password.find(':') != std::string::npos)
+        log.warning(
+            "ApiPassword contains \":\", which Basic authentication cannot carry: no client can log in");
+    if (credentials.user.find(':') != std::string::npos)
+        log.warning("ApiUser contains \":\", which Basic authentication cannot carry: no client can log in");
+    return {credentials.user, credentials.password};
+}
+
 } // namespace
 
 Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::Sink> sink,
                  http::ServerOptions options)
     : settings_file_(std::move(settings_file)), log_(std::move(sink)), options_(options) {
     log_.set_threshold(log_level(settings_file_, log_));
-    const auto credentials = settings::read_api_credentials(settings_file_);
-    if (credentials.user.empty() || credentials.password.empty())
-        log_.warning("ApiUser or ApiPassword is empty in " + text::utf8_path(settings_file_) +
-                     ": every request will be refused");
+    credentials_ = std::make_shared<http::AcceptedCredentials>(read_credentials(settings_file_, log_));
     front_.use(http::json_step(std::string(http::texts::kJsonCharset)));
     front_.use(http::cors_step());
-    front_.use(http::basic_auth_step({credentials.user, credentials.password}));
+    front_.use(http::basic_auth_step(credentials_));
     auto connect = [file = settings_file_] { return open_database(file); };
     for (const auto* resource : resources::catalog())
         resources::register_routes(front_.router(), *resource, connect, log_);
@@ -66,6 +78,11 @@ void Service::start(const std::string& address, std::uint16_t port) {
     log_.info(std::string("WinZorvelAPI ") + kVersion + " listening on " + address + ":" +
               std::to_string(server_->port()) + "; settings " + text::utf8_path(settings_file_) + "; " +
               database_summary(settings_file_));
+}
+
+void Service::reload_credentials() {
+    credentials_->set(read_credentials(settings_file_, log_));
+    log_.info("API credentials reloaded from " + text::utf8_path(settings_file_));
 }
 
 void Service::stop() {

@@ -34,6 +34,9 @@ public:
     void start(const std::string& address = kAddress, std::uint16_t port = kPort);
     // Closes the listener and drops the open connections.
     void stop();
+    // Reads the API credentials from the settings file again; requests from then on are checked against
+    // them. Logged; a missing or unreadable file leaves nobody accepted, as at creation.
+    void reload_credentials();
 
     std::uint16_t port() const;
     const logging::Logger& log() const { return log_; }
@@ -44,6 +47,7 @@ private:
     std::filesystem::path settings_file_;
     logging::Logger log_;
     http::ServerOptions options_;
+    std::shared_ptr<http::AcceptedCredentials> credentials_;
     http::Front front_{log_};
     std::unique_ptr<http::Server> server_;
 };

@@ -80,8 +80,8 @@ std::vector<std::string> split_credentials(std::string_view text) {
     return pieces;
 }
 
-Step basic_auth_step(Credentials accepted) {
-    return [accepted = std::move(accepted)](Request& request, Response& response, const Next& next) {
+Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials) {
+    return [credentials = std::move(credentials)](Request& request, Response& response, const Next& next) {
         std::string_view given = request.header(texts::kAuthorizationHeader);
         bool found = !text::trim(given, text::kControlBlanks).empty();
         if (!found) {
@@ -111,6 +111,8 @@ Step basic_auth_step(Credentials accepted) {
             response.send(500, list_index_message(pieces.size()));
             return;
         }
+        const auto current = credentials->get();
+        const Credentials& accepted = *current;
         // Both comparisons always run, so timing does not tell which of the two was wrong.
         const bool user_ok = same_secret(pieces[0], accepted.user);
         const bool password_ok = same_secret(pieces[1], accepted.password);

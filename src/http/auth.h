@@ -7,6 +7,8 @@
 
 #include "http/steps.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +21,21 @@ struct Credentials {
     std::string password;
 };
 
-// Basic authentication against the given pair.
-Step basic_auth_step(Credentials accepted);
+// The pair in force, replaceable while requests are checked against it (a reload of the settings).
+class AcceptedCredentials {
+public:
+    explicit AcceptedCredentials(Credentials initial) { set(std::move(initial)); }
+    void set(Credentials credentials) {
+        current_.store(std::make_shared<const Credentials>(std::move(credentials)));
+    }
+    std::shared_ptr<const Credentials> get() const { return current_.load(); }
+
+private:
+    std::atomic<std::shared_ptr<const Credentials>> current_;
+};
+
+// Basic authentication against the pair in force when each request arrives.
+Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> accepted);
 
 // How the decoded credentials text is cut into user name, password, ... (exposed for unit tests).
 std::vector<std::string> split_credentials(std::string_view text);

@@ -82,6 +82,7 @@ public:
         std::ofstream(folder_ / "WinZorvelAPI.ini") << default_settings();
     }
     std::filesystem::path program() const { return folder_ / "WinZorvelAPI"; }
+    std::filesystem::path settings() const { return folder_ / "WinZorvelAPI.ini"; }
     std::filesystem::path units() const { return dir_.path() / "units"; }
     std::filesystem::path unit() const { return units() / "ZorvelService.service"; }
     Outcome run(const std::vector<std::string>& args) const { return finish(start(args), dir_.path()); }
@@ -177,10 +178,49 @@ TEST(HostServing, ServesUntilSigtermAndRefusesTakenPort) {
         EXPECT_EQ(a.status, 200);
         EXPECT_EQ(a.body, "pong");
     }
+    // SIGHUP reads the credentials again without a restart.
+    std::ofstream(copy.settings()) << "[DEFAULT]\nApiUser=novo\nApiPassword=segredo\n";
+    kill(pid, SIGHUP);
+    bool reloaded = false;
+    while (!reloaded && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(5)) {
+        reloaded = Client(8082).send(request("GET", "/ping", auth_header("novo", "segredo"))).status == 200;
+        if (!reloaded) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(reloaded);
+    EXPECT_EQ(Client(8082).send(request("GET", "/ping", auth_header())).status, 401);
     kill(pid, SIGTERM);
     const auto stopped = copy.wait(pid);
     EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
     EXPECT_FALSE(port_answers(8082));
+    EXPECT_NE(stopped.err.find("info: API credentials reloaded from "), std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.err.find("segredo"), std::string::npos) << stopped.err;
+}
+
+// --help and --version answer and exit; anything unknown is a usage error that starts nothing (the
+// fixed port stays free even while the program runs).
+TEST(HostCommandLine, HelpVersionAndUnknownSwitches) {
+    InstalledCopy copy;
+    for (const std::string help : {"--help", "-h", "/?", "-HELP"}) {
+        const auto a = copy.run({help});
+        EXPECT_EQ(a.exit_code, 0) << help;
+        EXPECT_NE(a.out.find("Usage: WinZorvelAPI"), std::string::npos) << a.out;
+        EXPECT_NE(a.out.find(copy.settings().string()), std::string::npos) << a.out;
+        EXPECT_NE(a.out.find("journalctl -u ZorvelService"), std::string::npos) << a.out;
+        EXPECT_EQ(a.err, "");
+    }
+    const auto version = copy.run({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(version.out.starts_with("WinZorvelAPI 1.")) << version.out;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--port=1"}, std::vector<std::string>{"/install", "extra"},
+          std::vector<std::string>{"serve"}}) {
+        const auto a = copy.run(args);
+        EXPECT_EQ(a.exit_code, 2) << args[0];
+        EXPECT_EQ(a.out, "");
+        EXPECT_NE(a.err.find("Unknown switch: "), std::string::npos) << a.err;
+        EXPECT_NE(a.err.find("Usage: WinZorvelAPI"), std::string::npos) << a.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(copy.unit()));
 }
 
 } // namespace

@@ -282,6 +282,24 @@ TEST(FrontCredentials, ReadOnceAtCreation) {
     EXPECT_EQ(client.send(request("GET", "/ping", auth_header("other", "other"))).status, 401);
 }
 
+TEST(FrontCredentials, ReloadTakesTheFileAsItIsNow) {
+    RunningService service;
+    testing_files::write_file(service.dir() / "WinZorvelAPI.ini",
+                              "[DEFAULT]\nApiUser=other\nApiPassword=a:b\n");
+    service.service().reload_credentials();
+    auto client = service.client();
+    EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).status, 401);
+    // A password holding ":" can never be sent: the check stays as it is, and the log says so.
+    EXPECT_EQ(client.send(request("GET", "/ping", auth_header("other", "a:b"))).status, 401);
+    const std::string log = service.log().text();
+    EXPECT_NE(log.find("warning: ApiPassword contains \":\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("a:b"), std::string::npos) << log;
+    testing_files::write_file(service.dir() / "WinZorvelAPI.ini",
+                              "[DEFAULT]\nApiUser=other\nApiPassword=b\n");
+    service.service().reload_credentials();
+    EXPECT_EQ(client.send(request("GET", "/ping", auth_header("other", "b"))).status, 200);
+}
+
 TEST(FrontListener, ListensOnIpv4AndIpv6) {
     std::unique_ptr<RunningService> service;
     try {
