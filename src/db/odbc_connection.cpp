@@ -15,6 +15,7 @@
 // only in column order and only once per cell; long values come in chunks.
 #include "db/odbc_connection.h"
 #include "db/sqlserver.h"
+#include "db/statement_state.h"
 #include "text/utf16.h"
 
 #ifdef _WIN32
@@ -241,13 +242,13 @@ public:
     }
 
     bool step() override {
-        if (state_ == State::Done) return false;
-        if (state_ == State::Ready) {
-            state_ = State::Done; // a failure below leaves no result to read
+        if (state_ == StatementState::Done) return false;
+        if (state_ == StatementState::Ready) {
+            state_ = StatementState::Done; // a failure below leaves no result to read
             run();
             if (!open_result()) return false;
         }
-        state_ = State::Done;
+        state_ = StatementState::Done;
         const SQLRETURN rc = SQLFetch(handle());
         if (rc == SQL_NO_DATA) {
             // Done with the result: closing it now leaves the connection free for the next statement even
@@ -258,13 +259,13 @@ public:
         }
         check(rc, SQL_HANDLE_STMT, handle());
         read_row();
-        state_ = State::Row;
+        state_ = StatementState::Row;
         return true;
     }
 
     std::int64_t execute() override {
         rewind();
-        state_ = State::Done;
+        state_ = StatementState::Done;
         const SQLRETURN rc = run();
         SQLLEN rows = 0;
         // A statement that changes nothing answers SQL_NO_DATA, which is success with no count.
@@ -329,8 +330,6 @@ public:
     std::string_view blob(int index) override { return text(index); }
 
 private:
-    enum class State { Ready, Row, Done };
-
     struct Parameter {
         bool bound = false;
         bool is_text = false;
@@ -355,11 +354,11 @@ private:
 
     // Binding after a run starts the statement over with the new values (the other bindings stay).
     void rewind() {
-        if (state_ == State::Ready) return;
+        if (state_ == StatementState::Ready) return;
         SQLFreeStmt(handle(), SQL_CLOSE);
         columns_.clear();
         cells_.clear();
-        state_ = State::Ready;
+        state_ = StatementState::Ready;
     }
 
     SQLRETURN run() {
@@ -579,23 +578,15 @@ private:
         return value;
     }
 
-    std::size_t checked(int index) const {
-        if (index < 0 || static_cast<std::size_t>(index) >= columns_.size())
-            throw Error("column index " + std::to_string(index) + " out of range");
-        return static_cast<std::size_t>(index);
-    }
+    std::size_t checked(int index) const { return checked_column(index, columns_.size()); }
 
-    Cell& cell(int index) {
-        const auto i = checked(index);
-        if (state_ != State::Row) throw Error("no current row");
-        return cells_[i];
-    }
+    Cell& cell(int index) { return cells_[checked_cell(index, columns_.size(), state_)]; }
 
     std::shared_ptr<Session> session_; // declared first: outlives the statement handle
     StmtHandle statement_;
     Wide sql_;
     std::vector<Parameter> parameters_;
-    State state_ = State::Ready;
+    StatementState state_ = StatementState::Ready;
     std::vector<ColumnInfo> columns_;
     std::vector<Cell> cells_;
 };
@@ -608,8 +599,7 @@ public:
     Dialect dialect() const override { return Dialect::SqlServer; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override {
-        if (!session_) throw Error(kConnectionClosed);
-        if (sql.empty()) throw Error(kNoStatement);
+        check_preparable(session_ != nullptr, sql);
         auto statement = StmtHandle::allocate(session_->dbc.get());
         const auto timeout = static_cast<SQLULEN>(query_timeout_seconds_);
         check(
