@@ -1,9 +1,4 @@
-// ODBC connection and statement objects, and open_sqlserver.
-//
-// Handles are move-only owners: an environment and a connection handle live in one Session, shared by the
-// connection object and its statements, so that a statement still open when the connection is closed is
-// freed before the session disconnects. Every failure goes through fail(), which reads the handle's
-// diagnostic records.
+// ODBC connection and statement objects, and open_sqlserver. Handles and failures: odbc_handles.h.
 //
 // A statement is run with SQLExecDirectW when it is first stepped or executed: each statement of this
 // service runs once, and FreeTDS sends a direct execution with parameters as one sp_executesql call (and
@@ -14,14 +9,12 @@
 // Each row is read whole when step() reaches it, column after column, because drivers allow SQLGetData
 // only in column order and only once per cell; long values come in chunks.
 #include "db/odbc_connection.h"
+#include "db/odbc_handles.h"
+#include "db/odbc_wide_text.h"
 #include "db/sqlserver.h"
 #include "db/statement_state.h"
 #include "text/utf16.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
@@ -34,114 +27,6 @@
 
 namespace db::odbc {
 namespace {
-
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be a UTF-16 code unit");
-
-using Wide = std::vector<SQLWCHAR>;
-
-Wide to_wide(std::string_view utf8) {
-    const std::u16string units = text::to_utf16(utf8);
-    return Wide(units.begin(), units.end());
-}
-
-std::string from_wide(const SQLWCHAR* data, std::size_t size) {
-    std::u16string units(size, u'\0');
-    std::copy_n(data, size, units.begin());
-    return text::to_utf8(units);
-}
-
-template <SQLSMALLINT Type> class Handle {
-public:
-    Handle() = default;
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    ~Handle() { reset(); }
-
-    SQLHANDLE get() const noexcept { return handle_; }
-    void reset() noexcept {
-        if (handle_ != nullptr) SQLFreeHandle(Type, handle_);
-        handle_ = nullptr;
-    }
-
-    static Handle allocate(SQLHANDLE parent);
-
-private:
-    SQLHANDLE handle_ = nullptr;
-};
-
-using EnvHandle = Handle<SQL_HANDLE_ENV>;
-using DbcHandle = Handle<SQL_HANDLE_DBC>;
-using StmtHandle = Handle<SQL_HANDLE_STMT>;
-
-std::vector<DiagRecord> diagnostic_records(SQLSMALLINT type, SQLHANDLE handle) {
-    std::vector<DiagRecord> records;
-    if (handle == nullptr) return records;
-    // Drivers report a handful of records at most; the bound only guards against one that never stops.
-    for (SQLSMALLINT number = 1; number <= 32; ++number) {
-        std::array<SQLWCHAR, 6> state{};
-        SQLINTEGER native = 0;
-        Wide text(512);
-        SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRecW(type, handle, number, state.data(), &native, text.data(),
-                                      static_cast<SQLSMALLINT>(text.size()), &length);
-        if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
-            text.resize(static_cast<std::size_t>(length) + 1);
-            rc = SQLGetDiagRecW(type, handle, number, state.data(), &native, text.data(),
-                                static_cast<SQLSMALLINT>(text.size()), &length);
-        }
-        if (!SQL_SUCCEEDED(rc)) break;
-        const auto text_size = std::min<std::size_t>(
-            static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1);
-        records.push_back(
-            {from_wide(state.data(), 5), static_cast<long>(native), from_wide(text.data(), text_size)});
-    }
-    return records;
-}
-
-[[noreturn]] void fail(SQLSMALLINT type, SQLHANDLE handle, std::string_view context = {}) {
-    const auto records = diagnostic_records(type, handle);
-    const auto first = main_record(records);
-    throw Error(std::string(context) + diagnostic_message(records), first ? first->state : std::string(),
-                first ? first->native : 0);
-}
-
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string_view context = {}) {
-    if (!SQL_SUCCEEDED(rc)) fail(type, handle, context);
-}
-
-template <SQLSMALLINT Type> Handle<Type> Handle<Type>::allocate(SQLHANDLE parent) {
-    Handle handle;
-    const SQLRETURN rc = SQLAllocHandle(Type, parent, &handle.handle_);
-    if (!SQL_SUCCEEDED(rc)) {
-        handle.handle_ = nullptr;
-        if (parent == nullptr) throw Error("cannot allocate an ODBC environment");
-        fail(Type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent,
-             "cannot allocate an ODBC handle: ");
-    }
-    return handle;
-}
-
-// The environment and the connection handle; disconnects before the handles are freed.
-struct Session {
-    EnvHandle env;
-    DbcHandle dbc;
-    bool connected = false;
-
-    Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    ~Session() {
-        if (connected) SQLDisconnect(dbc.get());
-    }
-};
 
 // How a column's cells are read, chosen once per result set.
 enum class Fetch { WideText, Binary, Integer, Bit, ExactNumber, Double, Float, Date, Time, Timestamp, Guid };

@@ -13,13 +13,11 @@
 //   "(local)", "." or an empty name stand for this machine (127.0.0.1), alone or before "\INSTANCE" or
 //   ",port"; FreeTDS does not know these names itself. A leading "tcp:" is accepted and dropped.
 //
-// Messages: the driver prefixes every record with its components ("[FreeTDS][SQL Server]",
-// "[Microsoft][ODBC Driver 17 for SQL Server][SQL Server]"). They are removed, so that what a client reads
-// after "Erro ao excluir X:" is the server's own sentence, the same whichever driver delivered it.
 // Nothing this backend builds ever contains the password.
 #pragma once
 
 #include "db/connection.h"
+#include "db/odbc_handles.h"
 #include "db/open.h"
 
 #include <cstdint>
@@ -92,22 +90,6 @@ std::string attribute_value(std::string_view value);
 // driver reads. Throws db::Error for a value that attribute_value refuses, naming the setting but not its
 // value.
 std::string connection_string(const Target& target);
-
-// One diagnostic record as the driver reports it.
-struct DiagRecord {
-    std::string state; // SQLSTATE, five characters
-    long native = 0;   // the server's error number
-    std::string text;
-};
-
-// The message of a failure: the texts of the records without the driver's "[...]" prefixes, joined by a
-// blank, duplicates left out. Warnings and informational records (SQLSTATE class 01, such as "The
-// statement has been terminated.") only count when nothing else was reported.
-std::string diagnostic_message(const std::vector<DiagRecord>& records);
-
-// The record whose SQLSTATE and number describe the failure: the first that is not a warning, else the
-// first; null when there is none.
-const DiagRecord* main_record(const std::vector<DiagRecord>& records);
 
 // The type kind of a column from the driver's SQL type (SQL_VARCHAR, SQL_SS_TIME2, ...), its column size
 // and its type name (SQL_DESC_TYPE_NAME).

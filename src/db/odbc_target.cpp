@@ -68,16 +68,6 @@ std::string checked_port(std::string_view text) {
     return std::to_string(value);
 }
 
-// "[FreeTDS][SQL Server]Login failed" -> "Login failed".
-std::string_view without_prefixes(std::string_view text) {
-    while (text.starts_with('[')) {
-        const auto end = text.find(']');
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return trim(text);
-}
-
 } // namespace
 
 #ifdef _WIN32
@@ -180,29 +170,6 @@ std::string connection_string(const Target& target) {
     // requires it.
     if (boost::beast::iequals(target.driver, kWindowsDrivers[0])) s += ";Encrypt=Optional";
     return s;
-}
-
-std::string diagnostic_message(const std::vector<DiagRecord>& records) {
-    const auto is_warning = [](const DiagRecord& r) { return r.state.starts_with("01"); };
-    const bool only_warnings = std::ranges::all_of(records, is_warning);
-    std::vector<std::string_view> texts;
-    for (const auto& record : records) {
-        if (!only_warnings && is_warning(record)) continue;
-        const auto text = without_prefixes(record.text);
-        if (!text.empty() && std::ranges::find(texts, text) == texts.end()) texts.push_back(text);
-    }
-    std::string message;
-    for (const auto text : texts) {
-        if (!message.empty()) message += ' ';
-        message += text;
-    }
-    return message.empty() ? std::string("unknown ODBC failure") : message;
-}
-
-const DiagRecord* main_record(const std::vector<DiagRecord>& records) {
-    for (const auto& record : records)
-        if (!record.state.starts_with("01")) return &record;
-    return records.empty() ? nullptr : &records.front();
 }
 
 TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string_view type_name) {
