@@ -91,10 +91,6 @@ std::string attribute_value(std::string_view value);
 // value.
 std::string connection_string(const Target& target);
 
-// The type kind of a column from the driver's SQL type (SQL_VARCHAR, SQL_SS_TIME2, ...), its column size
-// and its type name (SQL_DESC_TYPE_NAME).
-TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string_view type_name);
-
 // Connects; throws db::Error with the driver's message (and the server and login, never the password).
 std::unique_ptr<Connection> open(const Target& target);
 

@@ -13,44 +13,6 @@
 namespace db::odbc {
 namespace {
 
-// The ODBC SQL types by number, as every driver manager defines them; the SQL Server specific ones come
-// from Microsoft's driver headers, which unixODBC does not ship.
-enum SqlType : int {
-    kChar = 1,
-    kNumeric = 2,
-    kDecimal = 3,
-    kInteger = 4,
-    kSmallInt = 5,
-    kFloat = 6,
-    kRealType = 7,
-    kDouble = 8,
-    kDateV2 = 9,
-    kTimeV2 = 10,
-    kTimestampV2 = 11,
-    kVarChar = 12,
-    kTypeDate = 91,
-    kTypeTime = 92,
-    kTypeTimestamp = 93,
-    kLongVarChar = -1,
-    kBinary = -2,
-    kVarBinary = -3,
-    kLongVarBinary = -4,
-    kBigInt = -5,
-    kTinyInt = -6,
-    kBit = -7,
-    kWChar = -8,
-    kWVarChar = -9,
-    kWLongVarChar = -10,
-    kGuid = -11,
-    kSsVariant = -150,
-    kSsXml = -152,
-    kSsTime2 = -154,
-    kSsTimestampOffset = -155,
-};
-
-// The largest varbinary(n); a bigger column size (or none) is varbinary(max).
-constexpr std::uint64_t max_fixed_binary = 8000;
-
 std::string_view trim(std::string_view s) {
     return text::trim(s, text::kSettingBlanks);
 }
@@ -170,59 +132,6 @@ std::string connection_string(const Target& target) {
     // requires it.
     if (boost::beast::iequals(target.driver, kWindowsDrivers[0])) s += ";Encrypt=Optional";
     return s;
-}
-
-TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string_view type_name) {
-    switch (sql_type) {
-    case kChar:
-    case kWChar:
-        return TypeKind::Char;
-    case kVarChar:
-    case kWVarChar:
-    case kLongVarChar:
-    case kWLongVarChar:
-        return TypeKind::Text;
-    case kGuid:
-        return TypeKind::Guid;
-    case kBit:
-        return TypeKind::Bit;
-    case kTinyInt:
-    case kSmallInt:
-    case kInteger:
-    case kBigInt:
-        return TypeKind::Integer;
-    case kNumeric:
-    case kDecimal:
-    case kFloat:
-    case kDouble:
-        return TypeKind::Decimal;
-    case kRealType:
-        return TypeKind::Real;
-    case kDateV2:
-    case kTypeDate:
-        return TypeKind::Date;
-    case kTimeV2:
-    case kTypeTime:
-    case kSsTime2:
-        return TypeKind::Time;
-    case kTimestampV2:
-    case kTypeTimestamp:
-        return TypeKind::DateTime;
-    case kLongVarBinary:
-        // Drivers report image and varbinary(max) alike; both are large objects. A rowversion never is.
-        return boost::beast::iequals(type_name, "timestamp") || boost::beast::iequals(type_name, "rowversion")
-                   ? TypeKind::Binary
-                   : TypeKind::Image;
-    case kVarBinary:
-        return column_size == 0 || column_size > max_fixed_binary ? TypeKind::Image : TypeKind::Binary;
-    case kBinary:
-        return TypeKind::Binary;
-    case kSsXml:
-    case kSsVariant:
-    case kSsTimestampOffset:
-    default:
-        return TypeKind::Unknown;
-    }
 }
 
 } // namespace db::odbc
