@@ -1,13 +1,12 @@
-// The rules of the ODBC backend that need no driver: the Server setting's forms, the connection string,
-// the message built from diagnostic records and the type kind of a column. See odbc_connection.h.
-#include "db/odbc_connection.h"
+// The target rules of the ODBC backend: the Server setting's forms, the connection string and the choice
+// of the driver; see odbc_target.h.
+#include "db/odbc_target.h"
+#include "db/connection.h"
 #include "text/ascii.h"
 #include "text/trim.h"
 
 #include <boost/beast/core/string.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace db::odbc {
