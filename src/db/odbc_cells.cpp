@@ -116,11 +116,13 @@ void append_time(std::string& out, unsigned hour, unsigned minute, unsigned seco
     out += fraction;
 }
 
-// Reads a fixed-size value; returns false for NULL.
-template <typename T> bool get_fixed(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT c_type, T& value) {
+// Reads a fixed-size value (zero for NULL) and marks the cell NULL or not.
+template <typename T> T get_fixed(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT c_type, Cell& c) {
+    T value{};
     SQLLEN indicator = 0;
     check(SQLGetData(statement, number, c_type, &value, sizeof(T), &indicator), SQL_HANDLE_STMT, statement);
-    return indicator != SQL_NULL_DATA;
+    c.null = indicator == SQL_NULL_DATA;
+    return value;
 }
 
 // Reads a value of any length in chunks, appending its bytes to `out`; returns false for NULL.
@@ -158,6 +160,22 @@ template <typename T> T parse(std::string_view text, int index) {
     if (text.empty() || error != std::errc{} || end != text.data() + text.size())
         throw Error("column " + std::to_string(index) + " holds no number: \"" + std::string(text) + '"');
     return value;
+}
+
+// A cell as a number of type T: numbers converted, text parsed, 0 for NULL.
+template <typename T> T cell_number(Fetch fetch, const Cell& c, int index) {
+    if (c.null) return 0;
+    switch (fetch) {
+    case Fetch::Integer:
+    case Fetch::Bit:
+        return static_cast<T>(c.integer);
+    case Fetch::ExactNumber:
+    case Fetch::Double:
+    case Fetch::Float:
+        return static_cast<T>(c.real);
+    default:
+        return parse<T>(c.bytes, index);
+    }
 }
 
 } // namespace
@@ -268,33 +286,21 @@ void read_cell(SQLHSTMT statement, SQLUSMALLINT number, Fetch fetch, Cell& c) {
         if (!c.null) c.real = parse<double>(digits, number - 1);
         return;
     }
-    case Fetch::Integer: {
-        SQLBIGINT value = 0;
-        c.null = !get_fixed(statement, number, SQL_C_SBIGINT, value);
-        c.integer = value;
+    case Fetch::Integer:
+        c.integer = get_fixed<SQLBIGINT>(statement, number, SQL_C_SBIGINT, c);
         return;
-    }
-    case Fetch::Bit: {
-        SQLCHAR value = 0;
-        c.null = !get_fixed(statement, number, SQL_C_BIT, value);
-        c.integer = value != 0;
+    case Fetch::Bit:
+        c.integer = get_fixed<SQLCHAR>(statement, number, SQL_C_BIT, c) != 0;
         return;
-    }
-    case Fetch::Double: {
-        SQLDOUBLE value = 0;
-        c.null = !get_fixed(statement, number, SQL_C_DOUBLE, value);
-        c.real = value;
+    case Fetch::Double:
+        c.real = get_fixed<SQLDOUBLE>(statement, number, SQL_C_DOUBLE, c);
         return;
-    }
-    case Fetch::Float: {
-        SQLREAL value = 0; // single precision as stored; widening to double is exact
-        c.null = !get_fixed(statement, number, SQL_C_FLOAT, value);
-        c.real = value;
+    case Fetch::Float:
+        // Single precision as stored; widening to double is exact.
+        c.real = get_fixed<SQLREAL>(statement, number, SQL_C_FLOAT, c);
         return;
-    }
     case Fetch::Date: {
-        SQL_DATE_STRUCT value{};
-        c.null = !get_fixed(statement, number, SQL_C_TYPE_DATE, value);
+        const auto value = get_fixed<SQL_DATE_STRUCT>(statement, number, SQL_C_TYPE_DATE, c);
         if (!c.null) append_date(c.bytes, value.year, value.month, value.day);
         return;
     }
@@ -302,8 +308,7 @@ void read_cell(SQLHSTMT statement, SQLUSMALLINT number, Fetch fetch, Cell& c) {
     case Fetch::Timestamp: {
         // A time of day also comes as a timestamp, the one C type every driver converts it to with
         // its fraction of a second; only its time part is kept.
-        SQL_TIMESTAMP_STRUCT value{};
-        c.null = !get_fixed(statement, number, SQL_C_TYPE_TIMESTAMP, value);
+        const auto value = get_fixed<SQL_TIMESTAMP_STRUCT>(statement, number, SQL_C_TYPE_TIMESTAMP, c);
         if (c.null) return;
         if (fetch == Fetch::Timestamp) {
             append_date(c.bytes, value.year, value.month, value.day);
@@ -313,8 +318,7 @@ void read_cell(SQLHSTMT statement, SQLUSMALLINT number, Fetch fetch, Cell& c) {
         return;
     }
     case Fetch::Guid: {
-        SQLGUID value{};
-        c.null = !get_fixed(statement, number, SQL_C_GUID, value);
+        const auto value = get_fixed<SQLGUID>(statement, number, SQL_C_GUID, c);
         if (c.null) return;
         std::array<char, 40> text{};
         const int size =
@@ -335,33 +339,11 @@ std::string_view cell_text(Fetch fetch, Cell& c) {
 }
 
 std::int64_t cell_integer(Fetch fetch, const Cell& c, int index) {
-    if (c.null) return 0;
-    switch (fetch) {
-    case Fetch::Integer:
-    case Fetch::Bit:
-        return c.integer;
-    case Fetch::ExactNumber:
-    case Fetch::Double:
-    case Fetch::Float:
-        return static_cast<std::int64_t>(c.real);
-    default:
-        return parse<std::int64_t>(c.bytes, index);
-    }
+    return cell_number<std::int64_t>(fetch, c, index);
 }
 
 double cell_real(Fetch fetch, const Cell& c, int index) {
-    if (c.null) return 0;
-    switch (fetch) {
-    case Fetch::Integer:
-    case Fetch::Bit:
-        return static_cast<double>(c.integer);
-    case Fetch::ExactNumber:
-    case Fetch::Double:
-    case Fetch::Float:
-        return c.real;
-    default:
-        return parse<double>(c.bytes, index);
-    }
+    return cell_number<double>(fetch, c, index);
 }
 
 } // namespace db::odbc

@@ -156,9 +156,7 @@ public:
 
     std::string_view text(int index) override {
         const int i = static_cast<int>(cell(index));
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), i));
-        if (data == nullptr) return {};
-        return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+        return bytes(sqlite3_column_text(statement_.get(), i), i);
     }
 
     std::int64_t integer(int index) override {
@@ -171,12 +169,18 @@ public:
 
     std::string_view blob(int index) override {
         const int i = static_cast<int>(cell(index));
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_.get(), i));
-        if (data == nullptr) return {};
-        return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+        return bytes(sqlite3_column_blob(statement_.get(), i), i);
     }
 
 private:
+    // The bytes of cell i at `data`, as sqlite3_column_text or sqlite3_column_blob just gave them: their
+    // count is asked for after the conversion, which may change it.
+    std::string_view bytes(const void* data, int i) const {
+        if (data == nullptr) return {};
+        return {static_cast<const char*>(data),
+                static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+    }
+
     void check(int rc) const { db::check(db_.get(), rc); }
 
     // Binding after a run starts the statement over with the new values (the other bindings stay).
