@@ -27,10 +27,6 @@ struct Error : std::runtime_error {
     long native = 0;
 };
 
-// The refusals every backend gives alike: a statement without text, a connection used after close().
-inline constexpr const char* kNoStatement = "no SQL statement to prepare";
-inline constexpr const char* kConnectionClosed = "connection is closed";
-
 // SQL Server type families, as far as they decide how a value is written out.
 enum class TypeKind {
     Char,     // char, nchar: trailing blanks removed

@@ -1,55 +1,16 @@
-// The rules of the ODBC backend that need no driver: the Server setting's forms, the connection string,
-// the message built from diagnostic records and the type kind of a column. See odbc_connection.h.
-#include "db/odbc_connection.h"
+// The target rules of the ODBC backend: the Server setting's forms, the connection string and the choice
+// of the driver; see odbc_target.h.
+#include "db/odbc_target.h"
+#include "db/connection.h"
 #include "text/ascii.h"
 #include "text/trim.h"
 
 #include <boost/beast/core/string.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace db::odbc {
 namespace {
-
-// The ODBC SQL types by number, as every driver manager defines them; the SQL Server specific ones come
-// from Microsoft's driver headers, which unixODBC does not ship.
-enum SqlType : int {
-    kChar = 1,
-    kNumeric = 2,
-    kDecimal = 3,
-    kInteger = 4,
-    kSmallInt = 5,
-    kFloat = 6,
-    kRealType = 7,
-    kDouble = 8,
-    kDateV2 = 9,
-    kTimeV2 = 10,
-    kTimestampV2 = 11,
-    kVarChar = 12,
-    kTypeDate = 91,
-    kTypeTime = 92,
-    kTypeTimestamp = 93,
-    kLongVarChar = -1,
-    kBinary = -2,
-    kVarBinary = -3,
-    kLongVarBinary = -4,
-    kBigInt = -5,
-    kTinyInt = -6,
-    kBit = -7,
-    kWChar = -8,
-    kWVarChar = -9,
-    kWLongVarChar = -10,
-    kGuid = -11,
-    kSsVariant = -150,
-    kSsXml = -152,
-    kSsTime2 = -154,
-    kSsTimestampOffset = -155,
-};
-
-// The largest varbinary(n); a bigger column size (or none) is varbinary(max).
-constexpr std::uint64_t max_fixed_binary = 8000;
 
 std::string_view trim(std::string_view s) {
     return text::trim(s, text::kSettingBlanks);
@@ -66,16 +27,6 @@ std::string checked_port(std::string_view text) {
         value > 65535)
         throw Error("invalid port \"" + std::string(text) + "\" in the Server setting");
     return std::to_string(value);
-}
-
-// "[FreeTDS][SQL Server]Login failed" -> "Login failed".
-std::string_view without_prefixes(std::string_view text) {
-    while (text.starts_with('[')) {
-        const auto end = text.find(']');
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return trim(text);
 }
 
 } // namespace
@@ -180,82 +131,6 @@ std::string connection_string(const Target& target) {
     // requires it.
     if (boost::beast::iequals(target.driver, kWindowsDrivers[0])) s += ";Encrypt=Optional";
     return s;
-}
-
-std::string diagnostic_message(const std::vector<DiagRecord>& records) {
-    const auto is_warning = [](const DiagRecord& r) { return r.state.starts_with("01"); };
-    const bool only_warnings = std::ranges::all_of(records, is_warning);
-    std::vector<std::string_view> texts;
-    for (const auto& record : records) {
-        if (!only_warnings && is_warning(record)) continue;
-        const auto text = without_prefixes(record.text);
-        if (!text.empty() && std::ranges::find(texts, text) == texts.end()) texts.push_back(text);
-    }
-    std::string message;
-    for (const auto text : texts) {
-        if (!message.empty()) message += ' ';
-        message += text;
-    }
-    return message.empty() ? std::string("unknown ODBC failure") : message;
-}
-
-const DiagRecord* main_record(const std::vector<DiagRecord>& records) {
-    for (const auto& record : records)
-        if (!record.state.starts_with("01")) return &record;
-    return records.empty() ? nullptr : &records.front();
-}
-
-TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string_view type_name) {
-    switch (sql_type) {
-    case kChar:
-    case kWChar:
-        return TypeKind::Char;
-    case kVarChar:
-    case kWVarChar:
-    case kLongVarChar:
-    case kWLongVarChar:
-        return TypeKind::Text;
-    case kGuid:
-        return TypeKind::Guid;
-    case kBit:
-        return TypeKind::Bit;
-    case kTinyInt:
-    case kSmallInt:
-    case kInteger:
-    case kBigInt:
-        return TypeKind::Integer;
-    case kNumeric:
-    case kDecimal:
-    case kFloat:
-    case kDouble:
-        return TypeKind::Decimal;
-    case kRealType:
-        return TypeKind::Real;
-    case kDateV2:
-    case kTypeDate:
-        return TypeKind::Date;
-    case kTimeV2:
-    case kTypeTime:
-    case kSsTime2:
-        return TypeKind::Time;
-    case kTimestampV2:
-    case kTypeTimestamp:
-        return TypeKind::DateTime;
-    case kLongVarBinary:
-        // Drivers report image and varbinary(max) alike; both are large objects. A rowversion never is.
-        return boost::beast::iequals(type_name, "timestamp") || boost::beast::iequals(type_name, "rowversion")
-                   ? TypeKind::Binary
-                   : TypeKind::Image;
-    case kVarBinary:
-        return column_size == 0 || column_size > max_fixed_binary ? TypeKind::Image : TypeKind::Binary;
-    case kBinary:
-        return TypeKind::Binary;
-    case kSsXml:
-    case kSsVariant:
-    case kSsTimestampOffset:
-    default:
-        return TypeKind::Unknown;
-    }
 }
 
 } // namespace db::odbc

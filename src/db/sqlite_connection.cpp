@@ -5,6 +5,7 @@
 // Type kinds: a column with a declared type takes its kind from that SQL Server type name; a computed
 // column has none, and takes its kind from the storage class of its value in the current row.
 #include "db/sqlite_connection.h"
+#include "db/statement_state.h"
 
 #include "text/ascii.h"
 #include "text/path.h"
@@ -118,22 +119,22 @@ public:
     }
 
     bool step() override {
-        if (state_ == State::Done) return false;
+        if (state_ == StatementState::Done) return false;
         const int rc = sqlite3_step(statement_.get());
         if (rc == SQLITE_ROW) {
-            state_ = State::Row;
+            state_ = StatementState::Row;
             for (std::size_t i = 0; i < storage_.size(); ++i)
                 storage_[i] = sqlite3_column_type(statement_.get(), static_cast<int>(i));
             return true;
         }
-        state_ = State::Done; // finished or failed: no row to read, and no silent re-run
+        state_ = StatementState::Done; // finished or failed: no row to read, and no silent re-run
         if (rc != SQLITE_DONE) fail(db_.get());
         return false;
     }
 
     std::int64_t execute() override {
-        if (state_ != State::Ready) sqlite3_reset(statement_.get());
-        state_ = State::Done;
+        if (state_ != StatementState::Ready) sqlite3_reset(statement_.get());
+        state_ = StatementState::Done;
         int rc;
         while ((rc = sqlite3_step(statement_.get())) == SQLITE_ROW) {
         }
@@ -145,9 +146,9 @@ public:
     int column_count() override { return static_cast<int>(columns_.size()); }
 
     const Column& column(int index) override {
-        const auto i = checked(index);
+        const auto i = checked_column(index, columns_.size());
         if (!declared_[i])
-            columns_[i].kind = kind_from_storage(state_ == State::Row ? storage_[i] : SQLITE_NULL);
+            columns_[i].kind = kind_from_storage(state_ == StatementState::Row ? storage_[i] : SQLITE_NULL);
         return columns_[i];
     }
 
@@ -155,9 +156,7 @@ public:
 
     std::string_view text(int index) override {
         const int i = static_cast<int>(cell(index));
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), i));
-        if (data == nullptr) return {};
-        return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+        return bytes(sqlite3_column_text(statement_.get(), i), i);
     }
 
     std::int64_t integer(int index) override {
@@ -170,38 +169,32 @@ public:
 
     std::string_view blob(int index) override {
         const int i = static_cast<int>(cell(index));
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_.get(), i));
-        if (data == nullptr) return {};
-        return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+        return bytes(sqlite3_column_blob(statement_.get(), i), i);
     }
 
 private:
-    enum class State { Ready, Row, Done };
+    // The bytes of cell i at `data`, as sqlite3_column_text or sqlite3_column_blob just gave them: their
+    // count is asked for after the conversion, which may change it.
+    std::string_view bytes(const void* data, int i) const {
+        if (data == nullptr) return {};
+        return {static_cast<const char*>(data),
+                static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+    }
 
     void check(int rc) const { db::check(db_.get(), rc); }
 
     // Binding after a run starts the statement over with the new values (the other bindings stay).
     void rewind() {
-        if (state_ == State::Ready) return;
+        if (state_ == StatementState::Ready) return;
         sqlite3_reset(statement_.get());
-        state_ = State::Ready;
+        state_ = StatementState::Ready;
     }
 
-    std::size_t checked(int index) const {
-        if (index < 0 || static_cast<std::size_t>(index) >= columns_.size())
-            throw Error("column index " + std::to_string(index) + " out of range");
-        return static_cast<std::size_t>(index);
-    }
-
-    std::size_t cell(int index) const {
-        const auto i = checked(index);
-        if (state_ != State::Row) throw Error("no current row");
-        return i;
-    }
+    std::size_t cell(int index) const { return checked_cell(index, columns_.size(), state_); }
 
     Handle db_;
     StatementHandle statement_;
-    State state_ = State::Ready;
+    StatementState state_ = StatementState::Ready;
     std::vector<Column> columns_;
     std::vector<bool> declared_; // column has a declared type
     std::vector<int> storage_;   // storage class of each cell in the current row, taken before any conversion
@@ -214,8 +207,7 @@ public:
     Dialect dialect() const override { return Dialect::SQLite; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override {
-        if (!db_) throw Error(kConnectionClosed);
-        if (sql.empty()) throw Error(kNoStatement);
+        check_preparable(db_ != nullptr, sql);
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);

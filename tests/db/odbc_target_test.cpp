@@ -1,7 +1,8 @@
 // The rules of the SQL Server backend that need no driver: the forms of the Server setting, values in the
 // connection string, and the message made of the driver's diagnostic records. (That the driver reads the
 // connection string back as meant is shown through the driver itself in tests/tds/odbc_driver_test.cpp.)
-#include "db/odbc_connection.h"
+#include "db/odbc_handles.h"
+#include "db/odbc_target.h"
 
 #include <gtest/gtest.h>
 
