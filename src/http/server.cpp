@@ -6,6 +6,7 @@
 #include "http/server.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
@@ -18,6 +19,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -29,6 +33,12 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = net::ip::tcp;
 
+// What a stop asks of a session.
+struct SessionControl {
+    virtual ~SessionControl() = default;
+    virtual void shut_down() = 0;
+};
+
 struct Server::Impl {
     const Front& front;
     const logging::Logger& log;
@@ -37,7 +47,26 @@ struct Server::Impl {
     net::thread_pool pool;
     std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
     std::vector<std::thread> threads;
+    // Keeps the I/O threads running while nothing waits on a socket: during a stop, answers still come
+    // back from the worker pool after the listeners and idle connections are gone.
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
     std::atomic<int> in_flight{0};
+    // Requests admitted whose answer is not written yet; a stop waits for them.
+    std::atomic<int> unanswered{0};
+    std::atomic<bool> stopping{false};
+    // Every open session, so that a stop can close the idle ones and let the busy ones finish.
+    std::mutex sessions_mutex;
+    std::vector<std::weak_ptr<SessionControl>> sessions;
+    std::size_t prune_at = 64;
+
+    void add_session(const std::shared_ptr<SessionControl>& session) {
+        const std::lock_guard lock(sessions_mutex);
+        if (sessions.size() >= prune_at) {
+            std::erase_if(sessions, [](const auto& weak) { return weak.expired(); });
+            prune_at = std::max<std::size_t>(64, sessions.size() * 2);
+        }
+        sessions.push_back(session);
+    }
     std::uint16_t port = 0;
     bool running = false;
 
@@ -51,7 +80,7 @@ struct Server::Impl {
 
 namespace {
 
-class Session : public std::enable_shared_from_this<Session> {
+class Session final : public SessionControl, public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket&& socket, Server::Impl& server)
         : stream_(std::move(socket)), idle_timer_(stream_.get_executor()), server_(server) {}
@@ -60,10 +89,19 @@ public:
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->await_request(); });
     }
 
+    // The service stops: an idle connection closes now; one whose request is in processing writes its
+    // answer (with "Connection: close") and closes then.
+    void shut_down() override {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+            if (!self->answering_) self->close();
+        });
+    }
+
 private:
     // Waits, up to the idle time-out, for the first byte of the next request; bytes already buffered
     // (a pipelined request) are read at once.
     void await_request() {
+        if (server_.stopping) return close();
         if (buffer_.size() > 0) {
             read_request();
             return;
@@ -110,6 +148,8 @@ private:
         parser_.reset();
         const bool head = request.method() == "HEAD";
 
+        answering_ = true;
+        server_.unanswered.fetch_add(1);
         if (server_.in_flight.fetch_add(1) >= server_.options.max_in_flight) {
             server_.in_flight.fetch_sub(1);
             return write(Front::busy(), keep_alive, head);
@@ -134,7 +174,7 @@ private:
     }
 
     void write(Response&& response, bool keep_alive, bool head) {
-        keep_alive = Front::keeps_alive(response, keep_alive);
+        keep_alive = Front::keeps_alive(response, keep_alive) && !server_.stopping;
         out_ = {};
         out_.version(11);
         out_.result(static_cast<unsigned>(response.status));
@@ -150,6 +190,10 @@ private:
         stream_.expires_after(server_.options.write_timeout);
         bhttp::async_write(stream_, out_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->stream_.expires_never();
+            if (self->answering_) {
+                self->answering_ = false;
+                self->server_.unanswered.fetch_sub(1);
+            }
             if (ec || self->close_after_write_) return self->close();
             self->await_request();
         });
@@ -167,6 +211,7 @@ private:
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     bhttp::response<bhttp::string_body> out_;
     bool close_after_write_ = false;
+    bool answering_ = false; // a request was admitted and its answer is not written yet
     Server::Impl& server_;
 };
 
@@ -197,7 +242,9 @@ void Server::Impl::accept(tcp::acceptor& acceptor) {
                               if (!ec) {
                                   beast::error_code ignored;
                                   socket.set_option(tcp::no_delay(true), ignored);
-                                  std::make_shared<Session>(std::move(socket), *this)->run();
+                                  auto session = std::make_shared<Session>(std::move(socket), *this);
+                                  add_session(session);
+                                  session->run();
                               }
                               accept(acceptor);
                           });
@@ -237,6 +284,7 @@ void Server::start(const std::string& address, std::uint16_t port) {
     const int io_threads = impl_->options.io_threads > 0
                                ? impl_->options.io_threads
                                : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    impl_->work.emplace(impl_->ioc->get_executor());
     for (int i = 0; i < io_threads; ++i)
         impl_->threads.emplace_back([this] { impl_->ioc->run(); });
     impl_->running = true;
@@ -249,17 +297,41 @@ std::uint16_t Server::port() const {
 void Server::stop() {
     if (!impl_->running) return;
     impl_->running = false;
+    impl_->stopping = true;
+    // No new connections: the listeners close on their own threads, where they are used.
+    std::promise<void> closed;
+    net::post(*impl_->ioc, [this, &closed] {
+        for (auto& acceptor : impl_->acceptors) {
+            beast::error_code ignored;
+            acceptor->close(ignored);
+        }
+        closed.set_value();
+    });
+    closed.get_future().wait();
+    // Idle connections close now; requests in processing finish and write their answers, for a while.
+    const int in_processing = impl_->unanswered.load();
+    {
+        const std::lock_guard lock(impl_->sessions_mutex);
+        for (const auto& weak : impl_->sessions)
+            if (const auto session = weak.lock()) session->shut_down();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + impl_->options.drain_timeout;
+    while (impl_->unanswered.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int cut = std::max(0, impl_->unanswered.load());
+    if (in_processing > 0 || cut > 0)
+        impl_->log.info("stop: " + std::to_string(std::max(0, in_processing - cut)) +
+                        " requests in processing answered, " + std::to_string(cut) + " cut");
+
+    impl_->work.reset();
     impl_->ioc->stop();
     for (auto& thread : impl_->threads)
         thread.join();
     impl_->threads.clear();
-    for (auto& acceptor : impl_->acceptors) {
-        beast::error_code ignored;
-        acceptor->close(ignored);
-    }
     impl_->pool.join();
     // Destroying the io_context destroys the sessions still waiting in it, which closes their sockets.
     impl_->acceptors.clear();
+    impl_->sessions.clear();
     impl_->ioc.reset();
 }
 

@@ -20,9 +20,10 @@ namespace http {
 struct ServerOptions {
     std::size_t header_limit = 16 * 1024;
     std::size_t body_limit = 1024 * 1024;
-    std::chrono::seconds read_timeout{30};  // a started request must arrive within this time
-    std::chrono::seconds idle_timeout{60};  // a kept-alive connection with no new request is closed
-    std::chrono::seconds write_timeout{30}; // a client that does not take its answer is dropped
+    std::chrono::seconds read_timeout{30};          // a started request must arrive within this time
+    std::chrono::seconds idle_timeout{60};          // a kept-alive connection with no new request is closed
+    std::chrono::seconds write_timeout{30};         // a client that does not take its answer is dropped
+    std::chrono::milliseconds drain_timeout{10000}; // a stop waits this long for answers in processing
     int max_in_flight = 32;
     int worker_threads = 32;
     int io_threads = 0; // 0: one per core, at least two
@@ -42,7 +43,9 @@ public:
     void start(const std::string& address, std::uint16_t port);
     // The port actually bound (useful with port 0).
     std::uint16_t port() const;
-    // Closes the listener, drops the open connections and waits for requests in processing to end.
+    // Stops serving gracefully: closes the listener and the idle connections at once, lets the requests in
+    // processing finish and write their answers (with "Connection: close") for up to drain_timeout, then
+    // closes whatever is left. Logs how many were answered and how many cut.
     void stop();
 
     struct Impl; // shared with the sessions in server.cpp

@@ -376,6 +376,54 @@ TEST(FrontConcurrency, ThirtyThirdRequestIsRefused) {
     EXPECT_EQ(extra.send(request("GET", "/ping", auth_header())).body, "pong");
 }
 
+// A stop lets the requests in processing write their answers (a client can tell a done delete from a lost
+// one), closes idle keep-alive connections at once, and takes no new connection.
+TEST(FrontStop, AnswersRequestsInProcessingAndClosesIdleConnections) {
+    std::latch entered(6);
+    std::latch release(1);
+    RunningService service(default_settings(), [&](app::Service& s) {
+        const auto hold = [&](const http::Request& request, http::Response& response) {
+            entered.count_down();
+            release.wait();
+            response.send(request.method() + " done");
+        };
+        s.front().router().add("GET", "/hold", hold, http::Blocking::yes);
+        s.front().router().add("DELETE", "/hold/:id", hold, http::Blocking::yes);
+    });
+    const auto port = service.port();
+    std::vector<std::unique_ptr<Client>> busy;
+    for (int i = 0; i < 6; ++i) {
+        busy.push_back(std::make_unique<Client>(port));
+        busy.back()->write(i % 2 ? request("DELETE", "/hold/7", auth_header())
+                                 : request("GET", "/hold", auth_header()));
+    }
+    auto idle = service.client();
+    EXPECT_EQ(idle.send(request("GET", "/ping", auth_header())).body, "pong");
+    entered.wait();
+
+    std::thread stopper([&] { service.service().stop(); });
+    EXPECT_TRUE(idle.closed_by_peer(2000));
+    EXPECT_THROW(Client(port).send(request("GET", "/ping", auth_header())), boost::system::system_error);
+    release.count_down();
+    for (int i = 0; i < 6; ++i) {
+        Answer a;
+        try {
+            a = busy[i]->read();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "no answer: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.body, i % 2 ? "DELETE done" : "GET done");
+        EXPECT_EQ(a.header("Connection"), "close");
+        EXPECT_TRUE(busy[i]->closed_by_peer());
+    }
+    stopper.join();
+    EXPECT_NE(service.log().text().find("info: stop: 6 requests in processing answered, 0 cut"),
+              std::string::npos)
+        << service.log().text();
+}
+
 TEST(CredentialSplitting, QuotedPiecesAndColons) {
     using V = std::vector<std::string>;
     EXPECT_EQ(http::split_credentials(""), V{});
