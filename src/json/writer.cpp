@@ -7,8 +7,10 @@
 #include "text/utf8.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace json {
@@ -68,6 +70,41 @@ void append_control(std::string& out, unsigned char c) {
     }
 }
 
+// Whether `magnitude` (positive, finite) lies exactly halfway between two numbers of 15 significant
+// digits, that is, whether its exact decimal expansion has 16 significant digits, the last one a 5.
+// With magnitude = m * 2^k, m odd: for k < 0 the expansion's digits are those of m * 5^-k (an odd
+// multiple of 5, so it ends in 5), and for k >= 0 it is an integer whose digits, trailing zeros set
+// aside, must number 16 and end in 5 (which needs it below 2^64).
+bool is_fifteen_digit_tie(double magnitude) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    int k = -1074;
+    if (biased != 0) {
+        m |= std::uint64_t{1} << 52;
+        k = biased - 1075;
+    }
+    const int zeros = std::countr_zero(m);
+    m >>= zeros;
+    k += zeros;
+    constexpr std::uint64_t low = 1'000'000'000'000'000;   // 10^15
+    constexpr std::uint64_t high = 10'000'000'000'000'000; // 10^16
+    if (k < 0) {
+        if (k < -22) return false; // 5^23 alone has 17 digits
+        std::uint64_t power = 1;
+        for (int i = 0; i < -k; ++i)
+            power *= 5;
+        if (m > (high - 1) / power) return false;
+        return m * power >= low;
+    }
+    if (std::bit_width(m) + k > 64) return false;
+    std::uint64_t n = m << k;
+    while (n % 10 == 0)
+        n /= 10;
+    return n >= low && n < high && n % 10 == 5;
+}
+
 } // namespace
 
 void append_escaped(std::string& out, std::string_view utf8) {
@@ -106,8 +143,13 @@ void append_number(std::string& out, double value) {
         out.push_back('0');
         return;
     }
-    // Scientific notation with 14 digits after the point gives exactly the 15 significant digits, correctly
-    // rounded, including a carry into a new leading digit (9.9999999999999999 comes out as 1.0...e+01).
+    // Scientific notation with 14 digits after the point gives the 15 significant digits of the exact
+    // value, correctly rounded, including a carry into a new leading digit (9.9999999999999999 comes out
+    // as 1.0...e+01). Its rounding breaks an exact tie toward the even digit; ties go away from zero
+    // here, so a tie is rounded as the next double further from zero, which lies strictly beyond the
+    // halfway point and far short of the next one.
+    if (is_fifteen_digit_tie(std::fabs(value)))
+        value = std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL);
     char sci[32];
     const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
     const char* p = sci;

@@ -7,7 +7,8 @@
 // surrogate escapes. Input text is UTF-8; each ill-formed byte sequence (its maximal invalid subpart)
 // becomes U+FFFD, so the output is always valid JSON whatever the database holds.
 //
-// Doubles are written with 15 significant digits, trailing zeros dropped, in fixed notation when the
+// Doubles are written with 15 significant digits, the exact binary value rounded half away from zero
+// (1550.300048828125 gives 1550.30004882813), trailing zeros dropped, in fixed notation when the
 // value has between -3 and 15 digits before the decimal point (negative counts for values below 1), and
 // otherwise in exponent notation such as 1E-5 or -1.5E20. NaN and infinities have no JSON form and are
 // written as null.

@@ -4,6 +4,9 @@
 //
 // The fiscal operation code CFOP is GNT (the state's operation group: 1 within the state, 2 other
 // states, 3 abroad) plus 4 for an outgoing invoice (Saída = 1), a dot, and the nature's code.
+// ERP installations keep GNT and Saída in different tables of the four (the direction of an invoice as
+// often in NatFiscal as in Notas), so these two are named without a table and the database finds them;
+// it refuses the selection only when a name is in none of the tables or in more than one.
 #include "db/statements.h"
 #include "resources/resource.h"
 
@@ -27,13 +30,21 @@ constexpr Column columns[] = {
     {"Notas", "RespNF"},       {"Notas", "ListaLivroNF"}, {"Notas", "NFe_NumProtocolo"},
     {"NatFiscal", "CodNatF"}};
 
-// Where the operation group and the direction of an invoice live.
-constexpr Column gnt = {"Estados", "GNT"};
-constexpr Column saida = {"Notas", "Sa\u00EDda"};
+// The operation group and the direction of an invoice, in whichever joined table holds them.
+constexpr std::string_view gnt = "GNT";
+constexpr std::string_view saida = "Sa\u00EDda";
 
 constexpr std::string_view filters[] = {"NotaN\u00BA", "MARCA",       "Raz\u00E3o", "ESTADO",
                                         "C\u00F3digo", "NFe_chave",   "RespNF",     "NFe_NumProtocolo",
                                         "CFOP",        "NF_Cancelou", "NF_Imprimiu"};
+
+// A column named without its table, which the database must find in exactly one of the joined tables.
+// Brackets quote an identifier in both dialects; SQLite would take a double-quoted name that matches no
+// column for a text literal, so a missing Saída would silently count every invoice as incoming, whereas
+// a bracketed one is always a column reference and is refused when missing.
+std::string unqualified(std::string_view name) {
+    return db::quote_identifier(db::Dialect::SqlServer, name);
+}
 
 std::string select(db::Dialect d) {
     const auto q = [d](std::string_view name) { return db::quote_identifier(d, name); };
@@ -49,8 +60,8 @@ std::string select(db::Dialect d) {
     std::string sql = "SELECT ";
     for (const auto& c : columns)
         sql += col(c) + " AS " + q(c.name) + ", ";
-    const std::string group =
-        std::string("(") + col(gnt) + " + CASE WHEN " + col(saida) + " = 1 THEN 4 ELSE 0 END)";
+    const std::string group = std::string("(") + unqualified(gnt) + " + CASE WHEN " + unqualified(saida) +
+                              " = 1 THEN 4 ELSE 0 END)";
     sql += "RTRIM(" + text30(group) + concat + "'.'" + concat + "RTRIM(" +
            text30(col({"NatFiscal", "C\u00F3digo"})) + ")) AS " + q("CFOP") + ", ";
     sql += "CASE WHEN " + col({"Notas", "Cancelada"}) + " = 1 THEN " + sim + " END AS " + q("NF_Cancelou") +

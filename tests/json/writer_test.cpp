@@ -64,6 +64,53 @@ TEST(JsonNumber, SinglePrecisionValueWidened) {
     EXPECT_EQ(number(1.1f), "1.10000002384186");
 }
 
+// A value exactly halfway between two 15-digit numbers is rounded away from zero, on the exact binary
+// value: widened single-precision values often end in such a 5 at the sixteenth digit.
+TEST(JsonNumber, ExactTiesRoundAwayFromZero) {
+    struct Case {
+        double in;
+        const char* out;
+    } cases[] = {
+        {1550.3f, "1550.30004882813"}, // 1550.300048828125
+        {-1697.3f, "-1697.30004882813"},
+        {1550.355712890625, "1550.35571289063"},
+        {-3331.459228515625, "-3331.45922851563"},
+        {220.7486572265625, "220.748657226563"},
+        {4.359283447265625, "4.35928344726563"},
+        {0.05872344970703125, "0.0587234497070313"},
+        {0.005161285400390625, "0.00516128540039063"},
+        {2.384185791015625e-05, "2.38418579101563E-5"},
+        {-2.384185791015625e-07, "-2.38418579101563E-7"},
+        {361.1907958984375, "361.190795898438"}, // an odd fifteenth digit: up under either rule
+        {1234567890123445.0, "1.23456789012345E15"},
+        {12345678901234450.0, "1.23456789012345E16"},
+        {-999999999999999.5, "-1E15"}, // the carry makes a new digit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(number(c.in), c.out) << "value " << c.in;
+}
+
+// Doubles whose shortest decimal form ends in a 5 at the sixteenth digit but which lie just off the
+// halfway point: the side they lie on decides, not the 5.
+TEST(JsonNumber, NearTiesRoundByTheExactValue) {
+    struct Case {
+        double in;
+        const char* out;
+    } cases[] = {
+        {2.000000000000005, "2"}, // 2.0000000000000048849...
+        {-2.000000000000005, "-2"},
+        {9.999999999999995, "9.99999999999999"}, // 9.9999999999999946709...
+        {123.4567890123455, "123.456789012345"}, // 123.45678901234549584...
+        {1.234567890123425e-10, "1.23456789012342E-10"},
+        {1.000000000000005, "1.00000000000001"},   // 1.0000000000000051070...
+        {-5.000000000000005, "-5.00000000000001"}, // 5.0000000000000053290...
+        {123.4567890123445, "123.456789012345"},   // 123.45678901234450108...
+        {0.0001000000000000005, "0.000100000000000001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(number(c.in), c.out) << "value " << c.in;
+}
+
 TEST(JsonNumber, ZeroAndNonFiniteValues) {
     EXPECT_EQ(number(0.0), "0");
     EXPECT_EQ(number(-0.0), "0");

@@ -1,5 +1,7 @@
 // The invoice overview over HTTP: the join, the 28 columns with their computed ones, DISTINCT, the
-// ordering before the row bound, and its filters, the computed ones included.
+// ordering before the row bound, and its filters, the computed ones included. ERP installations keep the
+// invoice's direction (Saída) in Notas or in NatFiscal; the overview must read it from either, and the
+// database refuses it only where the name is missing or ambiguous.
 #include "resources/invoice_row.h"
 #include "support/resource_fixture.h"
 
@@ -10,6 +12,7 @@ namespace {
 
 using namespace testing_resources;
 
+// Saída in Notas, GNT in Estados.
 constexpr const char* kSchema = R"(
 CREATE TABLE "Estados" ("IdEstado" int PRIMARY KEY, "Estado" char(2), "NomeEstado" varchar(40), "GNT" tinyint);
 CREATE TABLE "NatFiscal" ("IdNat" int PRIMARY KEY, "CodNatF" int, "Código" char(5), "Descricao" varchar(60));
@@ -36,6 +39,39 @@ INSERT INTO "Notas" VALUES
   (6, '000128', 1, 7, NULL, NULL, 0, 0, 0, 1, 0, 0, 0, NULL, NULL, NULL, 0, NULL, 555, 1);   -- no such nature
 )";
 
+// The direction added to the natures (sales 102 and 949 outgoing, return 202 incoming: the same as the
+// invoices above carry), and whether the invoices keep theirs too.
+constexpr const char* kDirectionInNatures = R"(
+ALTER TABLE "NatFiscal" ADD COLUMN "Saída" bit;
+UPDATE "NatFiscal" SET "Saída" = CASE "CodNatF" WHEN 202 THEN 0 ELSE 1 END;
+)";
+constexpr const char* kInvoicesWithoutDirection = R"(ALTER TABLE "Notas" DROP COLUMN "Saída";)";
+
+enum class Direction { InInvoices, InNatures };
+
+std::string schema(Direction direction) {
+    std::string script = kSchema;
+    if (direction == Direction::InNatures) script = script + kDirectionInNatures + kInvoicesWithoutDirection;
+    return script;
+}
+
+// The two layouts found in ERP installations, each behind its own running service.
+struct Layouts {
+    ServiceWithDatabase in_invoices{schema(Direction::InInvoices).c_str()};
+    ServiceWithDatabase in_natures{schema(Direction::InNatures).c_str()};
+
+    template <typename F> void each(F check) {
+        {
+            SCOPED_TRACE("Sa\u00EDda in Notas");
+            check(in_invoices);
+        }
+        {
+            SCOPED_TRACE("Sa\u00EDda in NatFiscal");
+            check(in_natures);
+        }
+    }
+};
+
 std::vector<std::string> numbers(const Answer& answer) {
     std::vector<std::string> result;
     if (answer.status == 404) return result;
@@ -49,16 +85,53 @@ std::vector<std::string> numbers(const Answer& answer) {
 using Numbers = std::vector<std::string>;
 
 TEST(InvoiceOverview, RowsHoldTheJoinedAndComputedColumnsInOrder) {
-    ServiceWithDatabase db(kSchema);
-    const auto a = db.get("/viewnotas001?NotaN%C2%BA=000123");
-    EXPECT_EQ(a.status, 200);
-    EXPECT_EQ(a.body, testing_resources::kInvoice123Json);
+    Layouts layouts;
+    layouts.each([](ServiceWithDatabase& db) {
+        const auto a = db.get("/viewnotas001?NotaN%C2%BA=000123");
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.body, testing_resources::kInvoice123Json);
+    });
 }
 
 TEST(InvoiceOverview, JoinDropsInvoicesWithoutPartyStateOrNatureAndDistinctRemovesDoubles) {
-    ServiceWithDatabase db(kSchema);
-    // Newest number first; 000123 once although its nature is listed twice.
-    EXPECT_EQ(numbers(db.get("/viewnotas001")), (Numbers{"000125", "000124", "000123"}));
+    Layouts layouts;
+    layouts.each([](ServiceWithDatabase& db) {
+        // Newest number first; 000123 once although its nature is listed twice.
+        EXPECT_EQ(numbers(db.get("/viewnotas001")), (Numbers{"000125", "000124", "000123"}));
+    });
+}
+
+TEST(InvoiceOverview, DeleteIsRefusedAndChangesNothing) {
+    Layouts layouts;
+    layouts.each([](ServiceWithDatabase& db) {
+        for (const char* target : {"/viewnotas001/1", "/viewnotas001/abc"}) {
+            const auto a = db.del(target);
+            EXPECT_EQ(a.status, 400) << target;
+            EXPECT_EQ(a.body, "Erro ao excluir ViewNotas001:no SQL statement to prepare") << target;
+        }
+        EXPECT_EQ(numbers(db.get("/viewnotas001")), (Numbers{"000125", "000124", "000123"}));
+    });
+}
+
+// Where GNT or Saída is in none of the joined tables, or in two of them, the database's own refusal is
+// the logged cause, and the client gets the failed list's 500 (never a code computed from a name that
+// the database took for something else).
+TEST(InvoiceOverview, NameMissingOrAmbiguousIsTheDatabasesRefusal) {
+    const std::string without_state_group = R"(ALTER TABLE "Estados" DROP COLUMN "GNT";)";
+    const struct {
+        std::string change;
+        const char* message;
+    } cases[] = {{kInvoicesWithoutDirection, "no such column: Sa\u00EDda"},
+                 {kDirectionInNatures, "ambiguous column name: Sa\u00EDda"},
+                 {without_state_group, "no such column: GNT"}};
+    for (const auto& c : cases) {
+        ServiceWithDatabase db((kSchema + c.change).c_str());
+        EXPECT_EQ(db.get("/viewnotas001").status, 500) << c.message;
+        // The operator reads the database's refusal in the log.
+        const std::string log = db.service().log().text();
+        EXPECT_NE(log.find(std::string("error: list of ViewNotas001 failed: ") + c.message), std::string::npos)
+            << log;
+    }
 }
 
 struct ViewFilterCase {
@@ -67,13 +140,15 @@ struct ViewFilterCase {
     Numbers expected;
 };
 
-class InvoiceOverviewFilters : public SharedServiceSuite<ViewFilterCase, ServiceWithDatabase> {
+class InvoiceOverviewFilters : public SharedServiceSuite<ViewFilterCase, Layouts> {
 protected:
-    static void SetUpTestSuite() { shared_ = std::make_unique<ServiceWithDatabase>(kSchema); }
+    static void SetUpTestSuite() { shared_ = std::make_unique<Layouts>(); }
 };
 
 TEST_P(InvoiceOverviewFilters, ListMatchingInvoices) {
-    EXPECT_EQ(numbers(shared_->get(std::string("/viewnotas001?") + GetParam().query)), GetParam().expected);
+    shared_->each([](ServiceWithDatabase& db) {
+        EXPECT_EQ(numbers(db.get(std::string("/viewnotas001?") + GetParam().query)), GetParam().expected);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

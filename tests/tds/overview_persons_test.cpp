@@ -2,6 +2,7 @@
 // TDS server, over HTTP: the overview's distinct, ordered selection over its join as the server receives
 // it, and the persons' list that never names the two password columns.
 #include "resources/invoice_row.h"
+#include "resources/model.h"
 #include "tds/tds_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@ namespace {
 
 using namespace testing_tds;
 
-// The overview's selection, as T-SQL.
+// The overview's selection, as T-SQL. GNT and Saída are named without a table: which of the joined
+// tables holds them differs between ERP installations, and the server resolves them.
 const std::string kOverview =
     "SELECT DISTINCT TOP 500 * FROM (SELECT [Notas].[IdNota] AS [IdNota], [Notas].[NotaNº] AS [NotaNº], "
     "[Notas].[Série] AS [Série], [PessoaFJ].[IdPess] AS [IdPess], [PessoaFJ].[MARCA] AS [MARCA], "
@@ -25,7 +27,7 @@ const std::string kOverview =
     "[Notas].[NFe_Status] AS [NFe_Status], [Notas].[RespNF] AS [RespNF], [Notas].[ListaLivroNF] AS "
     "[ListaLivroNF], "
     "[Notas].[NFe_NumProtocolo] AS [NFe_NumProtocolo], [NatFiscal].[CodNatF] AS [CodNatF], "
-    "RTRIM(CONVERT(nvarchar(30), ([Estados].[GNT] + CASE WHEN [Notas].[Saída] = 1 THEN 4 ELSE 0 END)) + '.' "
+    "RTRIM(CONVERT(nvarchar(30), ([GNT] + CASE WHEN [Saída] = 1 THEN 4 ELSE 0 END)) + '.' "
     "+ "
     "RTRIM(CONVERT(nvarchar(30), [NatFiscal].[Código]))) AS [CFOP], "
     "CASE WHEN [Notas].[Cancelada] = 1 THEN N'Sim' END AS [NF_Cancelou], "
@@ -127,6 +129,35 @@ TEST(TdsInvoiceOverview, FiltersOnJoinedAndComputedColumnsAreParameters) {
     EXPECT_EQ(requests[0].params[2].value, "%");
     for (const auto& p : requests[0].params)
         EXPECT_EQ(p.type, "nvarchar(4000)");
+}
+
+TEST(TdsInvoiceOverview, CodeFilterComparesTheComputedColumn) {
+    ServiceWithTds db;
+    db.tds().answer("FROM [Notas]", invoice());
+    const auto a = db.get("/viewnotas001?CFOP=5.102");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, testing_resources::kInvoice123Json);
+    const auto requests = db.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, kOverview + " WHERE [CFOP] = @P1 ORDER BY [NotaNº] DESC");
+    ASSERT_EQ(requests[0].params.size(), 1u);
+    EXPECT_EQ(requests[0].params[0].value, "5.102");
+}
+
+// A schema where Saída is in none of the joined tables, or in two: the server's own refusal is the
+// list's error, and the client gets the failed list's 500.
+TEST(TdsInvoiceOverview, DirectionMissingOrAmbiguousIsTheServersRefusal) {
+    for (const auto& failure : {tds::Failure{207, "Invalid column name 'Saída'."},
+                                tds::Failure{209, "Ambiguous column name 'Saída'."}}) {
+        ServiceWithTds db;
+        db.tds().answer("FROM [Notas]", failure);
+        EXPECT_EQ(db.get("/viewnotas001").status, 500) << failure.message;
+        resources::Model model(resources::ViewNotas001, db.service().settings_file());
+        std::string erro;
+        EXPECT_FALSE(model.Listar({}, erro).has_value());
+        EXPECT_EQ(erro.rfind("Erro ao listar ViewNotas001: ", 0), 0u) << erro;
+        EXPECT_TRUE(erro.ends_with(failure.message)) << erro;
+    }
 }
 
 TEST(TdsInvoiceOverview, DeleteIsRefusedWithoutAStatement) {
