@@ -129,6 +129,8 @@ std::string prelogin_reply() {
     return header.str() + data.str();
 }
 
+} // namespace
+
 std::string prelogin_summary(std::string_view payload) {
     static constexpr std::array<std::string_view, 9> names = {
         "VERSION", "ENCRYPTION", "INSTOPT", "THREADID", "MARS", "TRACEID", "FEDAUTHREQUIRED", "NONCEOPT", ""};
@@ -179,6 +181,8 @@ Login parse_login(std::string_view payload) {
     return login;
 }
 
+namespace {
+
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -226,6 +230,16 @@ Request parse_rpc(std::string_view payload) {
 }
 
 } // namespace
+
+Request parse_request(std::uint8_t type, std::string_view payload) {
+    if (type == kRpc) return parse_rpc(payload);
+    if (type != kSqlBatch) throw ProtocolError("message type " + std::to_string(type) + " not understood");
+    Reader in = skip_all_headers(payload);
+    Request request;
+    request.kind = "batch";
+    request.text = Reader::utf8_of_ucs2(in.take(payload.size() - in.position()));
+    return request;
+}
 
 class Server::Impl {
 public:
@@ -369,18 +383,8 @@ private:
                 co_await write_message(s, reply.str());
                 continue;
             }
-            Request request;
-            if (m.type == kSqlBatch) {
-                Reader in = skip_all_headers(m.payload);
-                request.kind = "batch";
-                request.text = Reader::utf8_of_ucs2(in.take(m.payload.size() - in.position()));
-                note("SQL_BATCH");
-            } else if (m.type == kRpc) {
-                request = parse_rpc(m.payload);
-                note("RPC " + request.kind);
-            } else {
-                throw ProtocolError("message type " + std::to_string(m.type) + " not understood");
-            }
+            const Request request = parse_request(m.type, m.payload);
+            note(m.type == kSqlBatch ? std::string("SQL_BATCH") : "RPC " + request.kind);
             {
                 const std::lock_guard lock(mutex_);
                 requests_.push_back(request);
