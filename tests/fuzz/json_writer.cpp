@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,7 +39,12 @@ void check_number(double value) {
         return;
     }
     const double back = parsed.to_number<double>();
-    if (std::fabs(value) >= DBL_MIN) check(std::fabs(back - value) <= std::fabs(value) * 1e-14);
+    // Within 15 digits of the largest double, the rounded text lies beyond it and reads back as infinity.
+    if (std::isinf(back) && std::fabs(value) > 1.79769313486231e308) return;
+    if (std::fabs(value) >= DBL_MIN && !(std::fabs(back - value) <= std::fabs(value) * 1e-14)) {
+        std::fprintf(stderr, "%.17g written as %s reads back as %.17g\n", value, out.c_str(), back);
+        std::abort();
+    }
 }
 
 } // namespace
