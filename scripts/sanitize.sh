@@ -14,6 +14,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 ninja -C "$build" -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# Leaks that are not the program's (a helper or a driver leaking at exit) go, narrowly, in tests/lsan.supp.
+if [ -f "$root/tests/lsan.supp" ]; then
+    export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+fi
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
