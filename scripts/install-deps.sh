@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the service needs, from Debian 12's packages.
+# clang and its runtime libraries build the fuzz targets (scripts/fuzz.sh).
 # With --windows also the Windows cross-build and Wine, which the full test run needs.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO apt-get update -qq
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    cmake ninja-build g++ make pkg-config \
+    cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config \
     libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 \
     unixodbc-dev tdsodbc \
     libgtest-dev libbenchmark-dev wrk curl ca-certificates >/dev/null

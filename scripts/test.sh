@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs every test (the Linux suite, then the Windows service
-# under Wine). Fails when a test fails.
+# Installs the dependencies, builds, and runs every test: the Linux suite, the Windows service under
+# Wine, the Linux suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing
+# of every parser of outside input. Fails when a test fails. Prints how long each stage took.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh" --windows
-"$root/scripts/build.sh"
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+stage() { # stage NAME COMMAND...: runs the command and prints its duration
+    local name="$1" start=$SECONDS
+    shift
+    echo "== $name"
+    "$@"
+    echo "== $name: $((SECONDS - start)) s"
+}
+stage "dependencies" "$root/scripts/install-deps.sh" --windows
+stage "build" "$root/scripts/build.sh"
+stage "tests" bash -c "cd '$root/build' && ctest --output-on-failure -j\"\$(nproc)\" --timeout 300"
 # Then the Windows service, cross-built and run under Wine. After ctest, not beside it: both serve on
-# port 8082.
-"$root/tests/wine/run.sh"
+# port 8082. The sanitizer suite serves there too, so it comes after both.
+stage "wine" "$root/tests/wine/run.sh"
+stage "sanitizers" "$root/scripts/sanitize.sh"
+stage "fuzzing" "$root/scripts/fuzz.sh" 30

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -69,6 +70,13 @@ struct Login {
     std::uint32_t packet_size = 0;
     std::string host, user, password, app, server, library, language, database;
 };
+
+// The decoding of the client's messages, as the server uses it, callable without a socket. Each reads
+// one whole message payload and throws ProtocolError when the message cannot be read.
+std::string prelogin_summary(std::string_view payload); // the "PRELOGIN ..." line of messages()
+Login parse_login(std::string_view payload);
+// A SQL batch (type 0x01) or an RPC call (type 0x03); any other type is a ProtocolError.
+Request parse_request(std::uint8_t type, std::string_view payload);
 
 enum class Mode { Normal, RefuseLogin, Silent };
 
