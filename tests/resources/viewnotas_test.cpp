@@ -129,7 +129,8 @@ TEST(InvoiceOverview, NameMissingOrAmbiguousIsTheDatabasesRefusal) {
         EXPECT_EQ(db.get("/viewnotas001").status, 500) << c.message;
         // The operator reads the database's refusal in the log.
         const std::string log = db.service().log().text();
-        EXPECT_NE(log.find(std::string("error: list of ViewNotas001 failed: ") + c.message), std::string::npos)
+        EXPECT_NE(log.find(std::string("error: list of ViewNotas001 failed: ") + c.message),
+                  std::string::npos)
             << log;
     }
 }

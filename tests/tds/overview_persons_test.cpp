@@ -145,18 +145,19 @@ TEST(TdsInvoiceOverview, CodeFilterComparesTheComputedColumn) {
 }
 
 // A schema where Saída is in none of the joined tables, or in two: the server's own refusal is the
-// list's error, and the client gets the failed list's 500.
+// logged cause, and the client gets the failed list's 500.
 TEST(TdsInvoiceOverview, DirectionMissingOrAmbiguousIsTheServersRefusal) {
     for (const auto& failure : {tds::Failure{207, "Invalid column name 'Saída'."},
                                 tds::Failure{209, "Ambiguous column name 'Saída'."}}) {
         ServiceWithTds db;
         db.tds().answer("FROM [Notas]", failure);
         EXPECT_EQ(db.get("/viewnotas001").status, 500) << failure.message;
-        resources::Model model(resources::ViewNotas001, db.service().settings_file());
-        std::string erro;
-        EXPECT_FALSE(model.Listar({}, erro).has_value());
-        EXPECT_EQ(erro.rfind("Erro ao listar ViewNotas001: ", 0), 0u) << erro;
-        EXPECT_TRUE(erro.ends_with(failure.message)) << erro;
+        // The operator reads the server's refusal, with its error number, in the log.
+        const std::string log = db.service().log().text();
+        EXPECT_NE(log.find(std::string("error: list of ViewNotas001 failed: ") + failure.message),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("native " + std::to_string(failure.number) + ")"), std::string::npos) << log;
     }
 }
 
