@@ -75,6 +75,19 @@ std::string usage(const std::filesystem::path& settings_file) {
     return text;
 }
 
+std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file) {
+    switch (line.action) {
+    case Action::help:
+        return Reply{false, usage(settings_file), 0};
+    case Action::version:
+        return Reply{false, version_line() + "\n", 0};
+    case Action::usage_error:
+        return Reply{true, "Unknown switch: " + line.unknown + "\n\n" + usage(settings_file), 2};
+    default:
+        return std::nullopt;
+    }
+}
+
 std::string version_line() {
     return std::string("WinZorvelAPI ") + kVersion + " (" + kCommit + ")";
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,5 +32,14 @@ std::string usage(const std::filesystem::path& settings_file);
 
 // "WinZorvelAPI <version> (<commit>)".
 std::string version_line();
+
+// What the program prints for help, version and a usage error, and its exit code; nothing for the
+// actions that do something (serve, install, uninstall).
+struct Reply {
+    bool to_stderr = false;
+    std::string text;
+    int exit_code = 0;
+};
+std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file);
 
 } // namespace app

@@ -125,22 +125,11 @@ int serve() {
 int run_host(int argc, ArgChar** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = parse_command_line(args);
-    switch (line.action) {
-    case Action::install:
-    case Action::uninstall:
+    if (line.action == Action::install || line.action == Action::uninstall)
         return run_registration(line.action == Action::install, line.silent);
-    case Action::help:
-        std::cout << usage(settings::settings_path(settings::executable_path()));
-        return 0;
-    case Action::version:
-        std::cout << version_line() << std::endl;
-        return 0;
-    case Action::usage_error:
-        std::cerr << "Unknown switch: " << line.unknown << "\n\n"
-                  << usage(settings::settings_path(settings::executable_path()));
-        return 2;
-    case Action::serve:
-        break;
+    if (const auto reply = reply_to(line, settings::settings_path(settings::executable_path()))) {
+        (reply->to_stderr ? std::cerr : std::cout) << reply->text << std::flush;
+        return reply->exit_code;
     }
     return serve();
 }

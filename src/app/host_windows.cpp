@@ -426,24 +426,14 @@ int run_host(int argc, ArgChar** argv) {
     for (int i = 1; i < argc; ++i)
         args.push_back(text::to_utf8(std::wstring_view(argv[i])));
     const CommandLine line = parse_command_line(args);
-    switch (line.action) {
-    case Action::install:
-    case Action::uninstall:
+    if (line.action == Action::install || line.action == Action::uninstall)
         return run_registration(line.action == Action::install, line.silent);
-    case Action::help:
-        write_line(STD_OUTPUT_HANDLE,
-                   text::to_wide(usage(settings::settings_path(settings::executable_path()))));
-        return 0;
-    case Action::version:
-        write_line(STD_OUTPUT_HANDLE, text::to_wide(version_line()));
-        return 0;
-    case Action::usage_error:
-        write_line(STD_ERROR_HANDLE,
-                   text::to_wide("Unknown switch: " + line.unknown + "\n\n" +
-                                 usage(settings::settings_path(settings::executable_path()))));
-        return 2;
-    case Action::serve:
-        break;
+    if (const auto reply = reply_to(line, settings::settings_path(settings::executable_path()))) {
+        std::wstring wide = text::to_wide(reply->text);
+        while (!wide.empty() && wide.back() == L'\n')
+            wide.pop_back(); // write_line ends the line itself
+        write_line(reply->to_stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, wide);
+        return reply->exit_code;
     }
     try {
         return serve();
