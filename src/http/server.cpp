@@ -18,6 +18,9 @@
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -54,6 +57,23 @@ struct Server::Impl {
     // Requests admitted whose answer is not written yet; a stop waits for them.
     std::atomic<int> unanswered{0};
     std::atomic<bool> stopping{false};
+    // Bytes of answers handed to sessions and not yet written; bounded by options.answer_budget.
+    std::atomic<std::size_t> answer_bytes{0};
+    // Bytes released since memory was last given back to the system.
+    std::atomic<std::size_t> released_bytes{0};
+
+    void release_answer(std::size_t bytes) {
+        const std::size_t left = answer_bytes.fetch_sub(bytes) - bytes;
+        const std::size_t released = released_bytes.fetch_add(bytes) + bytes;
+#ifdef __GLIBC__
+        // Large answers leave the allocator's arenas grown; once a burst is over, give the pages back.
+        if (left == 0 && released >= kTrimAfter && released_bytes.exchange(0) >= kTrimAfter) malloc_trim(0);
+#else
+        (void)left;
+        (void)released;
+#endif
+    }
+    static constexpr std::size_t kTrimAfter = 64 * 1024 * 1024;
     // Every open session, so that a stop can close the idle ones and let the busy ones finish.
     std::mutex sessions_mutex;
     std::vector<std::weak_ptr<SessionControl>> sessions;
@@ -154,7 +174,13 @@ private:
             server_.in_flight.fetch_sub(1);
             return write(Front::busy(), keep_alive, head);
         }
-        if (!server_.front.blocking(request)) {
+        const bool blocking = server_.front.blocking(request);
+        if (blocking && server_.answer_bytes.load() > server_.options.answer_budget) {
+            // Too much is already waiting for slow clients: take no new work that may produce more.
+            server_.in_flight.fetch_sub(1);
+            return write(Front::busy(), keep_alive, head);
+        }
+        if (!blocking) {
             // Answered right here on the connection's strand: nothing in it waits.
             Response response;
             server_.front.handle(request, response);
@@ -187,9 +213,14 @@ private:
             if (!head) out_.body() = std::move(response.body);
         }
         close_after_write_ = !keep_alive;
+        held_bytes_ = out_.body().size();
+        server_.answer_bytes.fetch_add(held_bytes_);
         stream_.expires_after(server_.options.write_timeout);
         bhttp::async_write(stream_, out_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->stream_.expires_never();
+            // The answer's memory goes now, not when the next request (if any) comes.
+            self->out_ = {};
+            self->server_.release_answer(std::exchange(self->held_bytes_, 0));
             if (self->answering_) {
                 self->answering_ = false;
                 self->server_.unanswered.fetch_sub(1);
@@ -211,7 +242,8 @@ private:
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     bhttp::response<bhttp::string_body> out_;
     bool close_after_write_ = false;
-    bool answering_ = false; // a request was admitted and its answer is not written yet
+    bool answering_ = false;     // a request was admitted and its answer is not written yet
+    std::size_t held_bytes_ = 0; // the body being written, counted in the server's answer bytes
     Server::Impl& server_;
 };
 

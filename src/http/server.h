@@ -25,6 +25,9 @@ struct ServerOptions {
     std::chrono::seconds write_timeout{30};         // a client that does not take its answer is dropped
     std::chrono::milliseconds drain_timeout{10000}; // a stop waits this long for answers in processing
     int max_in_flight = 32;
+    // Bytes of answers waiting to be written (to clients that read slowly or not at all) beyond which a
+    // request that would wait on the database gets the busy answer instead.
+    std::size_t answer_budget = 256 * 1024 * 1024;
     int worker_threads = 32;
     int io_threads = 0; // 0: one per core, at least two
     int backlog = 15;

@@ -424,6 +424,51 @@ TEST(FrontStop, AnswersRequestsInProcessingAndClosesIdleConnections) {
         << service.log().text();
 }
 
+// Clients that do not read their answers hold them in the service's memory: past a budget, requests that
+// would produce more get the busy answer, while the probe still answers and nothing accepted is harmed.
+TEST(FrontMemory, AnswersWaitingForSlowClientsAreBounded) {
+    http::ServerOptions options;
+    options.answer_budget = 12 * 1024 * 1024;
+    const std::string big(8 * 1024 * 1024, 'x');
+    RunningService service(
+        default_settings(),
+        [&](app::Service& s) {
+            s.front().router().add(
+                "GET", "/big", [&](const http::Request&, http::Response& response) { response.send(big); },
+                http::Blocking::yes);
+        },
+        "127.0.0.1", options);
+    const auto port = service.port();
+    std::vector<std::unique_ptr<Client>> stalled;
+    for (int i = 0; i < 2; ++i) {
+        stalled.push_back(std::make_unique<Client>(port, 4096));
+        stalled.back()->write(request("GET", "/big", auth_header()));
+    }
+    auto fresh = service.client();
+    // Once both answers wait (their handlers may still be running at first), the budget is spent.
+    Answer refused;
+    for (int attempt = 0; attempt < 200 && refused.status != 500; ++attempt) {
+        refused = fresh.send(request("GET", "/big", auth_header()));
+        if (refused.status != 500) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_EQ(refused.body, "Maximum number of concurrent connections exceeded.  Please try again later");
+    EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header())).body, "pong");
+
+    // A stalled client that reads at last gets its whole answer; once the others go, the budget is free.
+    const auto late = stalled[0]->read();
+    EXPECT_EQ(late.status, 200);
+    EXPECT_EQ(late.body.size(), big.size());
+    stalled.clear();
+    Answer served;
+    for (int attempt = 0; attempt < 200 && served.status != 200; ++attempt) {
+        served = fresh.send(request("GET", "/big", auth_header()));
+        if (served.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body.size(), big.size());
+}
+
 TEST(CredentialSplitting, QuotedPiecesAndColons) {
     using V = std::vector<std::string>;
     EXPECT_EQ(http::split_credentials(""), V{});

@@ -55,6 +55,12 @@ public:
     explicit Client(unsigned short port, const std::string& address = "127.0.0.1") : socket_(ioc_) {
         socket_.connect({boost::asio::ip::make_address(address), port});
     }
+    // A client with a small receive window, which takes an answer no faster than it reads it.
+    Client(unsigned short port, int receive_buffer) : socket_(ioc_) {
+        socket_.open(boost::asio::ip::tcp::v4());
+        socket_.set_option(boost::asio::socket_base::receive_buffer_size(receive_buffer));
+        socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    }
 
     void write(std::string_view bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
 

@@ -1,8 +1,8 @@
 // A running service over a small SQLite database built in the test from SQL.
 #pragma once
 
-#include "support/temp_files.h"
 #include "support/service_fixture.h"
+#include "support/temp_files.h"
 
 #include <string>
 

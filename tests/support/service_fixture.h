@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/service.h"
-#include "support/temp_files.h"
-#include "support/http_client.h"
 #include "support/captured_log.h"
+#include "support/http_client.h"
+#include "support/temp_files.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ public:
     template <typename F = void (*)(app::Service&)>
     explicit RunningService(
         const std::string& settings = default_settings(), F before_start = [](app::Service&) {},
-        const std::string& address = "127.0.0.1")
-        : settings_file_(write_settings(dir_, settings)), service_(settings_file_, log_) {
+        const std::string& address = "127.0.0.1", http::ServerOptions options = {})
+        : settings_file_(write_settings(dir_, settings)), service_(settings_file_, log_, options) {
         before_start(service_);
         service_.start(address, 0);
     }
