@@ -1,5 +1,8 @@
-// The JSON row encoder alone: 500 wide rows of mixed kinds from a SQLite file, encoded again and again.
-// Prints bytes of JSON produced per second.
+// The JSON row encoder: 500 wide rows of mixed kinds, encoded again and again. Prints bytes of JSON
+// produced per second, twice: read from a SQLite file as a list request reads them (stepping the
+// statement and fetching its cells is part of the figure), and replayed from memory, which leaves the
+// encoder's own cost. A third figure reads the SQLite rows cell by cell as the encoder does but writes
+// nothing: the same JSON bytes per second is the most the first figure can reach with this backend.
 #include "db/sqlite_connection.h"
 #include "json/row_encoder.h"
 
@@ -7,8 +10,10 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +83,156 @@ void EncodeWideRows(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(EncodeWideRows)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void ReadWideRowsOnly(benchmark::State& state) {
+    const auto file = make_wide_table();
+    auto connection = db::open_sqlite(file);
+    std::string out;
+    {
+        auto statement = connection->prepare("SELECT * FROM t");
+        statement->step();
+        json::encode_rows(*statement, out);
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto statement = connection->prepare("SELECT * FROM t");
+        std::size_t sink = 0;
+        while (statement->step()) {
+            for (int i = 0; i < statement->column_count(); ++i) {
+                if (statement->is_null(i)) continue;
+                switch (statement->column(i).kind) {
+                case db::TypeKind::Bit:
+                case db::TypeKind::Integer:
+                    sink += static_cast<std::size_t>(statement->integer(i));
+                    break;
+                case db::TypeKind::Decimal:
+                case db::TypeKind::Real:
+                    sink += static_cast<std::size_t>(statement->real(i));
+                    break;
+                default:
+                    sink += statement->text(i).size();
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(sink);
+        bytes += out.size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    connection.reset();
+    std::filesystem::remove(file);
+}
+BENCHMARK(ReadWideRowsOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The cells of a result, read once from a statement and then served again from memory as often as asked:
+// one flat array of cells, their texts in one block, so that serving them costs little beside the encoder.
+class ReplayedRows final : public db::Statement {
+public:
+    explicit ReplayedRows(db::Statement& source) {
+        for (bool more = source.step(); more; more = source.step()) {
+            if (columns_.empty())
+                for (int i = 0; i < source.column_count(); ++i)
+                    columns_.push_back(source.column(i));
+            for (int i = 0; i < source.column_count(); ++i)
+                cells_.push_back(read(source, i));
+            ++rows_;
+        }
+    }
+    void rewind() {
+        row_ = -1;
+        current_ = nullptr;
+    }
+
+    void bind_text(int, std::string_view) override {}
+    void bind_int(int, std::int64_t) override {}
+    bool step() override {
+        if (++row_ >= rows_) return false;
+        current_ = cells_.data() + static_cast<std::size_t>(row_) * columns_.size();
+        return true;
+    }
+    std::int64_t execute() override { return 0; }
+    int column_count() override { return static_cast<int>(columns_.size()); }
+    const db::Column& column(int index) override { return columns_[static_cast<std::size_t>(index)]; }
+    bool is_null(int index) override { return cell(index).size == kNull; }
+    std::string_view text(int index) override {
+        const Cell& c = cell(index);
+        return std::string_view(texts_).substr(c.offset, c.size);
+    }
+    std::int64_t integer(int index) override { return cell(index).integer; }
+    double real(int index) override { return cell(index).real; }
+    std::string_view blob(int index) override { return text(index); }
+
+private:
+    // Sixteen bytes a cell: the text's place in texts_, or the number.
+    static constexpr std::uint32_t kNull = 0xFFFFFFFF;
+    struct Cell {
+        std::uint32_t size = kNull;
+        std::uint32_t offset = 0;
+        union {
+            std::int64_t integer = 0;
+            double real;
+        };
+    };
+    Cell read(db::Statement& source, int i) {
+        Cell c;
+        if (source.is_null(i)) return c;
+        c.size = 0;
+        std::string_view bytes;
+        switch (source.column(i).kind) {
+        case db::TypeKind::Bit:
+        case db::TypeKind::Integer:
+            c.integer = source.integer(i);
+            return c;
+        case db::TypeKind::Decimal:
+        case db::TypeKind::Real:
+            c.real = source.real(i);
+            return c;
+        case db::TypeKind::Image:
+        case db::TypeKind::Binary:
+            bytes = source.blob(i);
+            break;
+        default:
+            bytes = source.text(i);
+            break;
+        }
+        c.offset = static_cast<std::uint32_t>(texts_.size());
+        c.size = static_cast<std::uint32_t>(bytes.size());
+        texts_.append(bytes);
+        return c;
+    }
+    const Cell& cell(int index) const { return current_[index]; }
+
+    std::vector<db::Column> columns_;
+    std::vector<Cell> cells_;
+    std::string texts_;
+    int rows_ = 0;
+    int row_ = -1;
+    const Cell* current_ = nullptr;
+};
+
+void EncodeWideRowsReplayed(benchmark::State& state) {
+    const auto file = make_wide_table();
+    std::optional<ReplayedRows> rows;
+    {
+        auto connection = db::open_sqlite(file);
+        auto statement = connection->prepare("SELECT * FROM t");
+        rows.emplace(*statement);
+    }
+    std::filesystem::remove(file);
+    std::string out;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        rows->rewind();
+        rows->step();
+        out.clear();
+        json::encode_rows(*rows, out);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["json_bytes_per_result"] = static_cast<double>(out.size());
+}
+BENCHMARK(EncodeWideRowsReplayed)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 

@@ -121,7 +121,7 @@ void encode_rows(db::Statement& st, std::string& out) {
         w.begin_array();
         encoder.write_row(w);
         // The first row shows what a row costs; room for a few dozen more saves most regrowth of big results.
-        out.reserve(out.size() + (out.size() - start) * 32);
+        w.reserve((w.size() - start) * 64);
         while (st.step())
             encoder.write_row(w);
         w.end_array();

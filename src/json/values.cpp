@@ -14,15 +14,12 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Reads exactly `n` digits at s[pos].
-bool read_digits(std::string_view s, std::size_t pos, std::size_t n, int& value) {
-    if (pos + n > s.size()) return false;
-    value = 0;
-    for (std::size_t i = pos; i < pos + n; ++i) {
-        if (!is_digit(s[i])) return false;
-        value = value * 10 + (s[i] - '0');
-    }
-    return true;
+// The value of the two digits at s[pos], or -1 when they are not two digits (or not there).
+int two_digits_at(std::string_view s, std::size_t pos) {
+    if (pos + 2 > s.size()) return -1;
+    const auto high = static_cast<unsigned>(s[pos] - '0');
+    const auto low = static_cast<unsigned>(s[pos + 1] - '0');
+    return high < 10 && low < 10 ? static_cast<int>(high * 10 + low) : -1;
 }
 
 struct Date {
@@ -33,23 +30,32 @@ struct Clock {
     int hour = 0, minute = 0, second = 0, milli = 0;
 };
 
+int days_in_month(int year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 bool parse_date(std::string_view s, Date& d) {
     if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    if (!read_digits(s, 0, 4, d.year) || !read_digits(s, 5, 2, d.month) || !read_digits(s, 8, 2, d.day))
-        return false;
-    const std::chrono::year_month_day ymd{std::chrono::year{d.year}, std::chrono::month(d.month),
-                                          std::chrono::day(d.day)};
-    return ymd.ok();
+    const int century = two_digits_at(s, 0), year = two_digits_at(s, 2);
+    d.month = two_digits_at(s, 5);
+    d.day = two_digits_at(s, 8);
+    if (century < 0 || year < 0 || d.month < 1 || d.month > 12 || d.day < 1) return false;
+    d.year = century * 100 + year;
+    return d.day <= days_in_month(d.year, d.month);
 }
 
 // 'HH:MM[:SS[.f...]]' with up to nine fraction digits, rounded half up to the millisecond. Returns through
 // `next_day` whether the rounding carried past 23:59:59.999, in which case the clock reads 00:00:00.000.
 bool parse_clock(std::string_view s, Clock& c, bool& next_day) {
     if (s.size() < 5 || s[2] != ':') return false;
-    if (!read_digits(s, 0, 2, c.hour) || !read_digits(s, 3, 2, c.minute)) return false;
+    c.hour = two_digits_at(s, 0);
+    c.minute = two_digits_at(s, 3);
+    if (c.hour < 0 || c.minute < 0) return false;
     std::size_t pos = 5;
     if (pos < s.size()) {
-        if (s[pos] != ':' || !read_digits(s, pos + 1, 2, c.second)) return false;
+        if (s[pos] != ':' || (c.second = two_digits_at(s, pos + 1)) < 0) return false;
         pos += 3;
     }
     bool round_up = false;
@@ -87,36 +93,42 @@ bool parse_clock(std::string_view s, Clock& c, bool& next_day) {
     return true;
 }
 
+// Writes into a ShortText from its start; its size is set when the writer goes.
 class Out {
 public:
-    explicit Out(ShortText& t) : t_(t) { t_.size = 0; }
-    void put(char c) { t_.data[t_.size++] = c; }
-    void digits(int v, int n) {
-        for (int i = n - 1; i >= 0; --i) {
-            t_.data[t_.size + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-        t_.size += static_cast<std::size_t>(n);
+    explicit Out(ShortText& t) : t_(t), p_(t.data.data()) {}
+    ~Out() { t_.size = static_cast<std::size_t>(p_ - t_.data.data()); }
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+
+    void put(char c) { *p_++ = c; }
+    void two_digits(int v) {
+        p_[0] = static_cast<char>('0' + v / 10);
+        p_[1] = static_cast<char>('0' + v % 10);
+        p_ += 2;
     }
     void date(const Date& d) {
-        digits(d.year, 4);
+        two_digits(d.year / 100);
+        two_digits(d.year % 100);
         put('-');
-        digits(d.month, 2);
+        two_digits(d.month);
         put('-');
-        digits(d.day, 2);
+        two_digits(d.day);
     }
     void clock(const Clock& c) {
-        digits(c.hour, 2);
+        two_digits(c.hour);
         put(':');
-        digits(c.minute, 2);
+        two_digits(c.minute);
         put(':');
-        digits(c.second, 2);
+        two_digits(c.second);
         put('.');
-        digits(c.milli, 3);
+        put(static_cast<char>('0' + c.milli / 100));
+        two_digits(c.milli % 100);
     }
 
 private:
     ShortText& t_;
+    char* p_;
 };
 
 bool is_hex(char c) {

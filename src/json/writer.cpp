@@ -1,73 +1,264 @@
 // JSON writer: string escaping, the number format and the separator bookkeeping.
 //
-// Escaping is the hot path of every response (each key and text cell passes through it), so runs of
-// characters that stand for themselves are copied in one append and only the rest is looked at closely.
+// Escaping and numbers are the hot path of every response (each key and cell passes through them), so
+// both write straight into room reserved ahead in the writer's buffer, sized for the worst case of what
+// they write. Escaping looks at the text sixteen or eight bytes at a time: a block without a byte that
+// needs an escape is copied whole, and only the bytes that do are looked at one by one. Numbers are
+// rounded to 15 digits by exact integer arithmetic where 128 bits hold the work (values from about 1e-7
+// to 1e15), otherwise from the shortest decimal form that reads back as the same double, and in the
+// one case that form cannot settle by a slower exact path; each way rounds the exact binary value.
 #include "json/writer.h"
 
 #include "text/utf8.h"
 
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace json {
 namespace {
 
+// ---- Strings ----
+
+// Most bytes one character of text can turn into: a control character or an ill-formed byte becomes
+// six ("\u0001", "\uFFFD"); a well-formed sequence of n bytes never becomes more than 3n. The writing
+// below may also store up to eight bytes past the end of what it writes.
+constexpr std::size_t kMaxEscapedPerByte = 6;
+constexpr std::size_t kOverrun = 8;
+
+std::size_t escaped_bound(std::size_t bytes) {
+    return bytes * kMaxEscapedPerByte + kOverrun;
+}
+
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// Bytes copied to the output unchanged.
-constexpr std::array<bool, 256> make_plain_table() {
-    std::array<bool, 256> t{};
-    for (int c = 0x20; c <= 0x7F; ++c)
-        t[c] = true;
-    t['"'] = t['\\'] = t['/'] = false;
+// What an ASCII byte is written as.
+struct Escape {
+    char text[6];
+    std::uint8_t size;
+};
+
+constexpr std::array<Escape, 128> make_escapes() {
+    std::array<Escape, 128> t{};
+    for (int c = 0; c < 128; ++c) {
+        auto& e = t[static_cast<std::size_t>(c)];
+        if (c < 0x20) {
+            e = {{'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]}, 6};
+        } else {
+            e = {{static_cast<char>(c)}, 1};
+        }
+    }
+    const auto two = [&t](char c, char letter) { t[static_cast<unsigned char>(c)] = {{'\\', letter}, 2}; };
+    two('"', '"');
+    two('\\', '\\');
+    two('/', '/');
+    two('\b', 'b');
+    two('\t', 't');
+    two('\n', 'n');
+    two('\f', 'f');
+    two('\r', 'r');
     return t;
 }
-constexpr std::array<bool, 256> kPlain = make_plain_table();
+constexpr std::array<Escape, 128> kEscapes = make_escapes();
 
-void append_unit(std::string& out, unsigned unit) {
-    const char esc[6] = {'\\',
-                         'u',
-                         kHex[(unit >> 12) & 0xF],
-                         kHex[(unit >> 8) & 0xF],
-                         kHex[(unit >> 4) & 0xF],
-                         kHex[unit & 0xF]};
-    out.append(esc, sizeof esc);
+// Bytes copied to the output unchanged: U+0020..U+007F but for '"', '\' and '/'.
+constexpr bool is_plain(unsigned char c) {
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '/';
 }
 
-void append_control(std::string& out, unsigned char c) {
-    switch (c) {
-    case '"':
-        out.append("\\\"");
-        break;
-    case '\\':
-        out.append("\\\\");
-        break;
-    case '/':
-        out.append("\\/");
-        break;
-    case '\b':
-        out.append("\\b");
-        break;
-    case '\t':
-        out.append("\\t");
-        break;
-    case '\n':
-        out.append("\\n");
-        break;
-    case '\f':
-        out.append("\\f");
-        break;
-    case '\r':
-        out.append("\\r");
-        break;
-    default:
-        append_unit(out, c);
-        break;
+// A mask with the high bit set in each byte of `w` that is not plain. Bits may also be set in bytes
+// that follow (in memory order, on a little-endian machine) a byte that is not plain, never before the
+// first one, so the lowest set bit finds the first byte to escape.
+constexpr std::uint64_t not_plain(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const auto zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t below_space = (w - ones * 0x20) & ~w & highs;
+    return (w & highs) | below_space | zero_byte(w ^ (ones * '"')) | zero_byte(w ^ (ones * '\\')) |
+           zero_byte(w ^ (ones * '/'));
+}
+
+char* write_unit(char* p, unsigned unit) {
+    p[0] = '\\';
+    p[1] = 'u';
+    p[2] = kHex[(unit >> 12) & 0xF];
+    p[3] = kHex[(unit >> 8) & 0xF];
+    p[4] = kHex[(unit >> 4) & 0xF];
+    p[5] = kHex[unit & 0xF];
+    return p + 6;
+}
+
+// Writes the character that starts at `s` (a byte >= 0x80) and returns where the next one starts.
+const unsigned char* write_non_ascii(char*& p, const unsigned char* s, const unsigned char* end) {
+    // Two-byte sequences (Latin letters with accents) are by far the most common: decoded here.
+    if (s[0] >= 0xC2 && s[0] <= 0xDF && end - s >= 2 && (s[1] & 0xC0) == 0x80) {
+        p = write_unit(p, (static_cast<unsigned>(s[0] & 0x1F) << 6) | (s[1] & 0x3Fu));
+        return s + 2;
     }
+    const auto decoded =
+        text::decode(std::string_view(reinterpret_cast<const char*>(s), static_cast<std::size_t>(end - s)));
+    char32_t cp = decoded.value;
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        p = write_unit(p, 0xD800 + static_cast<unsigned>(cp >> 10));
+        p = write_unit(p, 0xDC00 + static_cast<unsigned>(cp & 0x3FF));
+    } else {
+        p = write_unit(p, static_cast<unsigned>(cp));
+    }
+    return s + decoded.length;
+}
+
+#if defined(__SSE2__)
+// Bit i set for each byte i of the sixteen at `s` that is not plain; they are also copied to `p`.
+unsigned copy_block16(char* p, const unsigned char* s) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    // A signed comparison finds the bytes below 0x20 and those from 0x80 up (negative) at once.
+    const __m128i below = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below, quote), _mm_or_si128(backslash, slash))));
+}
+#endif
+
+// Copies the run of plain bytes at `s` to `p` and moves both past it, up to the first byte that is not
+// plain or the end. Blocks of sixteen and eight bytes are copied whole, the output moving on by as many
+// as are plain; the last few bytes of a text of eight or more are read as the end of its last eight.
+inline void copy_plain(char*& p, const unsigned char*& s, const unsigned char* end, std::size_t text_size) {
+#if defined(__SSE2__)
+    while (end - s >= 16) {
+        const unsigned special = copy_block16(p, s);
+        const auto plain = special == 0 ? 16u : static_cast<unsigned>(std::countr_zero(special));
+        p += plain;
+        s += plain;
+        if (plain != 16) return;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        while (s != end) {
+            std::uint64_t w;
+            auto left = static_cast<std::size_t>(end - s);
+            if (left >= 8) {
+                std::memcpy(&w, s, 8);
+                left = 8;
+            } else if (text_size >= 8) {
+                std::memcpy(&w, end - 8, 8);
+                w >>= 8 * (8 - left);
+            } else {
+                break; // a short text: byte by byte
+            }
+            std::memcpy(p, &w, 8);
+            const std::uint64_t special = not_plain(w);
+            const std::size_t plain =
+                special == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(special) / 8);
+            if (plain < left) {
+                p += plain;
+                s += plain;
+                return;
+            }
+            p += left;
+            s += left;
+        }
+    }
+    while (s != end && is_plain(*s))
+        *p++ = static_cast<char>(*s++);
+}
+
+// The rest of write_escaped, from the first byte that needs an escape.
+char* write_escaped_rest(char* p, const unsigned char* s, const unsigned char* end, std::size_t text_size) {
+    while (s != end) {
+        if (*s < 0x80) {
+            const Escape& e = kEscapes[*s++];
+            std::memcpy(p, e.text, sizeof e.text);
+            p += e.size;
+        } else {
+            s = write_non_ascii(p, s, end);
+        }
+        copy_plain(p, s, end, text_size);
+    }
+    return p;
+}
+
+// Writes `utf8` escaped at `p`, which has room for escaped_bound(utf8.size()) bytes; returns the end.
+// A text without anything to escape (most dates, codes and names) never leaves the first copy.
+inline char* write_escaped(char* p, std::string_view utf8) {
+    auto s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto end = s + utf8.size();
+    copy_plain(p, s, end, utf8.size());
+    if (s == end) return p;
+    return write_escaped_rest(p, s, end, utf8.size());
+}
+
+// ---- Numbers ----
+
+// A positive value rounded to at most 15 significant digits: value = digits * 10^(point - count), where
+// `digits` has exactly `count` decimal digits, so `point` is the number of digits before the decimal
+// point (1234.5 has 4, 0.05 has -1, 0.0001 has -3).
+struct Decimal {
+    std::uint64_t digits = 0;
+    int count = 0;
+    int point = 0;
+};
+
+constexpr std::array<std::uint64_t, 20> make_powers_of_10() {
+    std::array<std::uint64_t, 20> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i)
+        t[i] = t[i - 1] * 10;
+    return t;
+}
+constexpr auto kPow10 = make_powers_of_10(); // up to 10^19 < 2^64
+
+// Keeps the first 15 of the `count` (at most 17) digits of `d`, rounded half up by the ones cut off, the
+// caller having ruled out an exact tie that must go the other way; 999999999999999|5 becomes 1 with one more
+// digit before the point.
+void round_to_15(Decimal& d) {
+    if (d.count <= 15) return;
+    // Sixteen or seventeen digits: divided by constants, which compile to multiplications.
+    std::uint64_t kept;
+    bool up;
+    if (d.count == 16) {
+        kept = d.digits / 10;
+        up = d.digits % 10 >= 5;
+    } else {
+        kept = d.digits / 100;
+        up = d.digits % 100 >= 50;
+    }
+    if (up) ++kept;
+    d.count = 15;
+    if (kept == kPow10[15]) {
+        kept = 1;
+        d.count = 1;
+        ++d.point;
+    }
+    d.digits = kept;
+}
+
+// Reads the output of std::to_chars in scientific form ("1.2345e+03", "5e-324"), at most 17 digits.
+Decimal read_scientific(const char* first, const char* last) {
+    Decimal d;
+    // The exponent has a sign and two or three digits.
+    const char* e = last[-4] == 'e' ? last - 4 : last - 5;
+    for (const char* p = first; p != e; ++p) {
+        if (*p == '.') continue;
+        d.digits = d.digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++d.count;
+    }
+    int exponent = 0;
+    for (const char* p = e + 2; p != last; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    d.point = (e[1] == '-' ? -exponent : exponent) + 1;
+    return d;
 }
 
 // Whether `magnitude` (positive, finite) lies exactly halfway between two numbers of 15 significant
@@ -88,190 +279,338 @@ bool is_fifteen_digit_tie(double magnitude) {
     const int zeros = std::countr_zero(m);
     m >>= zeros;
     k += zeros;
-    constexpr std::uint64_t low = 1'000'000'000'000'000;   // 10^15
-    constexpr std::uint64_t high = 10'000'000'000'000'000; // 10^16
     if (k < 0) {
         if (k < -22) return false; // 5^23 alone has 17 digits
         std::uint64_t power = 1;
         for (int i = 0; i < -k; ++i)
             power *= 5;
-        if (m > (high - 1) / power) return false;
-        return m * power >= low;
+        if (m > (kPow10[16] - 1) / power) return false;
+        return m * power >= kPow10[15];
     }
     if (std::bit_width(m) + k > 64) return false;
     std::uint64_t n = m << k;
     while (n % 10 == 0)
         n /= 10;
-    return n >= low && n < high && n % 10 == 5;
+    return n >= kPow10[15] && n < kPow10[16] && n % 10 == 5;
+}
+
+// The 15 significant digits of the exact value of `magnitude`, correctly rounded, from std::to_chars
+// with 14 digits after the point. That rounding breaks an exact tie toward the even digit, so a value
+// exactly halfway is first moved to the next double up, which lies strictly beyond the halfway point
+// and far short of the next one. Exact for every double, but several times slower than the paths below.
+Decimal exact_digits(double magnitude) {
+    if (is_fifteen_digit_tie(magnitude)) magnitude = std::nextafter(magnitude, HUGE_VAL);
+    char text[32];
+    const auto res = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14);
+    return read_scientific(text, res.ptr);
+}
+
+// The 15 significant digits of `magnitude` (positive, normal) rounded half away from zero, from its
+// shortest round-trip form S (at most 17 digits), which lies within half a unit in the last place of
+// the double x. For a normal double that half unit is below 1.2e-16 of its value, while numbers of 15
+// digits lie at least 1e-15 of it apart, and the round-trip form is also the one closest to x among
+// those of its length. Hence:
+// - S of at most 15 digits is the nearest 15-digit number to x: the answer.
+// - Otherwise the halfway point H between the two 15-digit neighbours (16 digits ending in 5) cannot
+//   lie strictly between x and S: it would be a round-trip form no longer than S and closer to x. So S
+//   rounded by its own digits gives the answer, except when S is H itself: then x may be exactly H (a
+//   tie, rounded up) or just off it on either side, which only the exact path can tell.
+// Returns false in that last case.
+bool shortest_digits(double magnitude, Decimal& d) {
+    char text[32];
+    const auto res = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    d = read_scientific(text, res.ptr);
+    if (d.count == 16 && d.digits % 10 == 5 && !is_fifteen_digit_tie(magnitude)) return false;
+    round_to_15(d);
+    return true;
+}
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::array<Wide, 39> make_wide_powers_of_10() {
+    std::array<Wide, 39> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i)
+        t[i] = t[i - 1] * 10;
+    return t;
+}
+constexpr auto kWidePow10 = make_wide_powers_of_10(); // up to 10^38 < 2^128
+
+// The 15 digits of `magnitude` (positive, normal, below 10^15) by exact integer arithmetic, when they fit
+// in 128 bits. With magnitude = m / 2^k (m < 2^53) and E its decimal exponent, magnitude * 10^(14 - E)
+// has 15 digits before its point and equals m * 10^(14 - E) / 2^k exactly: the integer part of that
+// quotient is a shift, and the bits shifted out say exactly whether the rest is below, at or above one
+// half, which is rounded up (away from zero, as the magnitude is positive). Covers every value from
+// about 10^-8 on, the decimals of money and the widened single-precision values among them.
+bool integer_digits(double magnitude, Decimal& d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int k = 1075 - biased; // magnitude = m / 2^k
+    // floor(log10(magnitude)) is this estimate or one more.
+    int exponent = ((biased - 1023) * 78913) >> 18;
+    int scale = 14 - exponent;
+    if (k <= 0 || scale < 0 || scale > 21) return false; // 2^53 * 10^21 < 2^123
+    Wide n = Wide{m} * kWidePow10[static_cast<std::size_t>(scale)];
+    Wide whole = n >> k;
+    if (whole >= kPow10[15]) { // the estimate was one short
+        if (--scale < 0) return false;
+        n = Wide{m} * kWidePow10[static_cast<std::size_t>(scale)];
+        whole = n >> k;
+    }
+    auto kept = static_cast<std::uint64_t>(whole);
+    const Wide rest = n & ((Wide{1} << k) - 1);
+    if (rest >= (Wide{1} << (k - 1))) ++kept;
+    d = {kept, 15, 15 - scale};
+    if (kept == kPow10[15]) d = {1, 1, d.point + 1}; // 999999999999999.5 and the like
+    return true;
+}
+#else
+bool integer_digits(double, Decimal&) {
+    return false;
+}
+#endif
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Four digits of `v` (< 10^4) at `out`.
+void write4(char* out, std::uint32_t v) {
+    std::memcpy(out, kDigitPairs + 2 * (v / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (v % 100), 2);
+}
+
+// Writes the `count` decimal digits of `v` (leading zeros included) so that they end at `end`. Groups of
+// eight and four digits are split off first, so that the divisions of each group do not wait for the
+// others.
+void write_digits(char* end, std::uint64_t v, int count) {
+    while (count >= 8) {
+        const auto group = static_cast<std::uint32_t>(v % 100'000'000);
+        v /= 100'000'000;
+        end -= 8;
+        write4(end, group / 10'000);
+        write4(end + 4, group % 10'000);
+        count -= 8;
+    }
+    auto rest = static_cast<std::uint32_t>(v);
+    if (count >= 4) {
+        end -= 4;
+        write4(end, rest % 10'000);
+        rest /= 10'000;
+        count -= 4;
+    }
+    if (count >= 2) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+        count -= 2;
+    }
+    if (count == 1) end[-1] = static_cast<char>('0' + rest);
+}
+
+// "-0.000" and 15 digits, or "-d." and 14 digits and "E-324".
+constexpr std::size_t kMaxNumber = 32;
+
+char* write_number(char* p, double value) {
+    if (!std::isfinite(value)) {
+        std::memcpy(p, "null", 4);
+        return p + 4;
+    }
+    if (value == 0) { // negative zero too
+        *p = '0';
+        return p + 1;
+    }
+    if (value < 0) {
+        *p++ = '-';
+        value = -value;
+    }
+    Decimal d;
+    if (!integer_digits(value, d) && (value < DBL_MIN || !shortest_digits(value, d))) d = exact_digits(value);
+    // Trailing zeros go, eight, four, two and one at a time (the digits are never all zeros).
+    for (const int zeros : {8, 4, 2, 1}) {
+        const std::uint64_t unit = kPow10[static_cast<std::size_t>(zeros)];
+        if (d.digits % unit == 0) {
+            d.digits /= unit;
+            d.count -= zeros;
+        }
+    }
+
+    const int n = d.count;
+    const int before_point = d.point;
+    if (before_point >= -3 && before_point <= 15) {
+        if (before_point <= 0) {
+            *p++ = '0';
+            *p++ = '.';
+            for (int i = before_point; i < 0; ++i)
+                *p++ = '0';
+            write_digits(p + n, d.digits, n);
+            return p + n;
+        }
+        if (n <= before_point) {
+            write_digits(p + n, d.digits, n);
+            std::memset(p + n, '0', 16); // at most 14 of them count
+            return p + before_point;
+        }
+        // All digits one place on, then those before the point moved back in front of it.
+        write_digits(p + n + 1, d.digits, n);
+        for (int i = 0; i < before_point; ++i)
+            p[i] = p[i + 1];
+        p[before_point] = '.';
+        return p + n + 1;
+    }
+    write_digits(p + n + 1, d.digits, n);
+    // The first digit, then the point (only if more digits follow) where the first digit was.
+    p[0] = p[1];
+    if (n > 1) {
+        p[1] = '.';
+        p += n + 1;
+    } else {
+        p += 1;
+    }
+    *p++ = 'E';
+    return std::to_chars(p, p + 8, before_point - 1).ptr;
 }
 
 } // namespace
 
 void append_escaped(std::string& out, std::string_view utf8) {
-    auto p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto end = p + utf8.size();
-    while (p != end) {
-        const auto run = p;
-        while (p != end && kPlain[*p])
-            ++p;
-        out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-        if (p == end) break;
-        if (*p < 0x80) {
-            append_control(out, *p++);
-            continue;
-        }
-        const auto decoded = text::decode(
-            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
-        p += decoded.length;
-        char32_t cp = decoded.value;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            append_unit(out, 0xD800 + (cp >> 10));
-            append_unit(out, 0xDC00 + (cp & 0x3FF));
-        } else {
-            append_unit(out, cp);
-        }
-    }
+    const std::size_t start = out.size();
+    out.resize(start + escaped_bound(utf8.size()));
+    char* end = write_escaped(out.data() + start, utf8);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void append_number(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out.append("null");
-        return;
-    }
-    if (value == 0) { // negative zero too
-        out.push_back('0');
-        return;
-    }
-    // Scientific notation with 14 digits after the point gives the 15 significant digits of the exact
-    // value, correctly rounded, including a carry into a new leading digit (9.9999999999999999 comes out
-    // as 1.0...e+01). Its rounding breaks an exact tie toward the even digit; ties go away from zero
-    // here, so a tie is rounded as the next double further from zero, which lies strictly beyond the
-    // halfway point and far short of the next one.
-    if (is_fifteen_digit_tie(std::fabs(value)))
-        value = std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL);
-    char sci[32];
-    const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
-    const char* p = sci;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[15];
-    std::size_t n = 0;
-    for (; *p != 'e'; ++p)
-        if (*p != '.') digits[n++] = *p;
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), res.ptr, exponent);
-    while (n > 1 && digits[n - 1] == '0')
-        --n;
-
-    if (negative) out.push_back('-');
-    // Digits before the decimal point: 1234.5 has 4, 0.05 has -1, 0.0001 has -3.
-    const int before_point = exponent + 1;
-    if (before_point >= -3 && before_point <= 15) {
-        if (before_point <= 0) {
-            out.append("0.");
-            out.append(static_cast<std::size_t>(-before_point), '0');
-            out.append(digits, n);
-        } else if (n <= static_cast<std::size_t>(before_point)) {
-            out.append(digits, n);
-            out.append(static_cast<std::size_t>(before_point) - n, '0');
-        } else {
-            out.append(digits, static_cast<std::size_t>(before_point));
-            out.push_back('.');
-            out.append(digits + before_point, n - static_cast<std::size_t>(before_point));
-        }
-        return;
-    }
-    out.push_back(digits[0]);
-    if (n > 1) {
-        out.push_back('.');
-        out.append(digits + 1, n - 1);
-    }
-    out.push_back('E');
-    char exp[8];
-    const auto e = std::to_chars(exp, exp + sizeof exp, exponent);
-    out.append(exp, e.ptr);
+    const std::size_t start = out.size();
+    out.resize(start + kMaxNumber);
+    char* end = write_number(out.data() + start, value);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 EscapedKey::EscapedKey(std::string_view utf8) {
     text_.push_back('"');
     append_escaped(text_, utf8);
     text_.append("\":");
+    length_ = text_.size();
+    text_.resize((length_ + kBlock - 1) / kBlock * kBlock);
+}
+
+char* Writer::make_room(std::size_t bytes) {
+    flush();
+    if (bytes <= kBuffer) return buffer_;
+    // A value bigger than the buffer (a long text) is written into `out` itself.
+    const std::size_t start = out_.size();
+    out_.resize(start + bytes);
+    direct_ = true;
+    return out_.data() + start;
+}
+
+void Writer::commit_direct(char* end) {
+    out_.resize(static_cast<std::size_t>(end - out_.data()));
+    direct_ = false;
+}
+
+void Writer::flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+}
+
+void Writer::rollback(Mark m) {
+    if (m.size >= out_.size()) {
+        used_ = m.size - out_.size();
+    } else {
+        out_.resize(m.size);
+        used_ = 0;
+    }
+    need_comma_ = m.need_comma;
+    depth_ = m.depth;
+}
+
+void Writer::append_raw(std::string_view text) {
+    char* p = begin_value(room(1 + text.size()));
+    std::memcpy(p, text.data(), text.size());
+    commit(p + text.size());
 }
 
 void Writer::begin_array() {
-    begin_value();
-    out_.push_back('[');
+    char* p = begin_value(room(2));
+    *p++ = '[';
     need_comma_ = false;
+    ++depth_;
+    commit(p);
 }
 
 void Writer::end_array() {
-    out_.push_back(']');
+    char* p = room(1);
+    *p++ = ']';
     need_comma_ = true;
+    --depth_;
+    commit(p);
 }
 
 void Writer::begin_object() {
-    begin_value();
-    out_.push_back('{');
+    char* p = begin_value(room(2));
+    *p++ = '{';
     need_comma_ = false;
+    ++depth_;
+    commit(p);
 }
 
 void Writer::end_object() {
-    out_.push_back('}');
+    char* p = room(1);
+    *p++ = '}';
     need_comma_ = true;
+    --depth_;
+    commit(p);
 }
 
 void Writer::key(std::string_view utf8) {
-    begin_value();
-    out_.push_back('"');
-    append_escaped(out_, utf8);
-    out_.append("\":");
+    char* p = begin_value(room(1 + 3 + escaped_bound(utf8.size())));
+    *p++ = '"';
+    p = write_escaped(p, utf8);
+    *p++ = '"';
+    *p++ = ':';
     need_comma_ = false;
-}
-
-void Writer::key(const EscapedKey& key) {
-    begin_value();
-    out_.append(key.text_);
-    need_comma_ = false;
+    commit(p);
 }
 
 void Writer::string(std::string_view utf8) {
-    begin_value();
-    out_.push_back('"');
-    append_escaped(out_, utf8);
-    out_.push_back('"');
+    char* p = begin_value(room(1 + 2 + escaped_bound(utf8.size())));
+    *p++ = '"';
+    p = write_escaped(p, utf8);
+    *p++ = '"';
+    commit(p);
 }
 
 void Writer::number(double value) {
-    begin_value();
-    append_number(out_, value);
+    char* p = begin_value(room(1 + kMaxNumber));
+    commit(write_number(p, value));
 }
 
 void Writer::integer(std::int64_t value) {
-    begin_value();
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out_.append(buf, res.ptr);
+    char* p = begin_value(room(1 + 20));
+    commit(std::to_chars(p, p + 20, value).ptr);
 }
 
 void Writer::boolean(bool value) {
-    begin_value();
-    out_.append(value ? "true" : "false");
+    // A copy of fixed length, the text's own length then kept.
+    char* p = begin_value(room(1 + 8));
+    std::memcpy(p, value ? "true\0\0\0\0" : "false\0\0\0", 8);
+    commit(p + (value ? 4 : 5));
 }
 
 void Writer::null() {
-    begin_value();
-    out_.append("null");
+    char* p = begin_value(room(1 + 4));
+    std::memcpy(p, "null", 4);
+    commit(p + 4);
 }
 
 void Writer::number_literal(std::string_view text) {
-    begin_value();
-    out_.append(text);
-}
-
-void Writer::rollback(Mark m) noexcept {
-    out_.resize(m.size);
-    need_comma_ = m.need_comma;
+    append_raw(text);
 }
 
 } // namespace json

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,15 +34,23 @@ public:
 
 private:
     friend class Writer;
-    std::string text_; // "key":
+    std::string text_;       // "key": and padding up to a multiple of kBlock bytes, copied block by block
+    std::size_t length_ = 0; // without the padding
+    static constexpr std::size_t kBlock = 16;
 };
 
-// Writes one JSON value (usually an array or object) into `out`, placing the separators itself.
+// Writes JSON values (usually one array or object) into `out`, placing the separators itself.
 // The caller is responsible for a well-formed sequence of calls: a key before each object member,
 // balanced begin/end.
+//
+// The text is gathered in a buffer inside the writer and appended to `out` in large pieces, so that
+// writing needs no bounds check per byte: `out` holds the whole text once the outermost value is closed
+// (or a single value written); a value left open when the writer is destroyed leaves `out` incomplete.
 class Writer {
 public:
     explicit Writer(std::string& out) noexcept : out_(out) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     void begin_array();
     void end_array();
@@ -49,7 +58,15 @@ public:
     void end_object();
 
     void key(std::string_view utf8);
-    void key(const EscapedKey& key);
+    void key(const EscapedKey& key) {
+        // Copied in whole blocks, padding included, which is cheaper than a copy of the exact length.
+        const std::size_t padded = key.text_.size();
+        char* p = begin_value(room(1 + padded));
+        for (std::size_t i = 0; i < padded; i += EscapedKey::kBlock)
+            std::memcpy(p + i, key.text_.data() + i, EscapedKey::kBlock);
+        need_comma_ = false;
+        commit(p + key.length_);
+    }
 
     void string(std::string_view utf8);
     void number(double value);
@@ -59,26 +76,52 @@ public:
     // A number literal that is already valid JSON, written as it is.
     void number_literal(std::string_view text);
 
+    // Makes room in `out` for `bytes` more bytes of text, so that a big result grows it in one step.
+    void reserve(std::size_t bytes) { out_.reserve(size() + bytes); }
+    // Bytes of text written so far, including what `out` held before.
+    std::size_t size() const noexcept { return out_.size() + used_; }
+
     // A point to return to when a value turns out not to be writable after all.
     struct Mark {
         std::size_t size;
         bool need_comma;
+        int depth;
     };
-    Mark mark() const noexcept { return {out_.size(), need_comma_}; }
-    void rollback(Mark m) noexcept;
-
-    std::string& buffer() noexcept { return out_; }
+    Mark mark() const noexcept { return {size(), need_comma_, depth_}; }
+    void rollback(Mark m);
 
 private:
-    void begin_value() {
-        if (need_comma_) out_.push_back(',');
-        need_comma_ = true;
+    static constexpr std::size_t kBuffer = 8192;
+
+    // Room for at least `bytes` bytes; the pointer is where the text goes on.
+    char* room(std::size_t bytes) {
+        if (kBuffer - used_ >= bytes) return buffer_ + used_;
+        return make_room(bytes);
     }
+    char* make_room(std::size_t bytes);
+    // The text now goes on at `end`; a complete outermost value goes to `out`.
+    void commit(char* end) {
+        if (direct_) return commit_direct(end);
+        used_ = static_cast<std::size_t>(end - buffer_);
+        if (depth_ == 0) flush();
+    }
+    void commit_direct(char* end);
+    void flush();
+    char* begin_value(char* p) noexcept {
+        if (need_comma_) *p++ = ',';
+        need_comma_ = true;
+        return p;
+    }
+    void append_raw(std::string_view text);
 
     std::string& out_;
+    char buffer_[kBuffer]; // text not yet in out_: its first used_ bytes
+    std::size_t used_ = 0;
+    bool direct_ = false; // the value being written is too big for the buffer and goes straight to out_
     // Whether the next key or value follows a sibling. One flag suffices without a nesting stack: after a
     // begin or a key the next thing is the first of its kind, after any value or end it is not.
     bool need_comma_ = false;
+    int depth_ = 0; // arrays and objects open
 };
 
 } // namespace json

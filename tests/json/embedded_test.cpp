@@ -91,6 +91,21 @@ TEST(JsonEmbedded, LongStringsArrivingInPiecesAreWrittenWhole) {
     EXPECT_EQ(value_of(text), expected);
 }
 
+TEST(JsonEmbedded, LongDocumentFailingAtItsEndIsWrittenAsText) {
+    std::string text = "[";
+    for (int i = 0; i < 5000; ++i)
+        text += "\"item\", ";
+    const std::string valid = text + "1]", invalid = text + "x]";
+    std::string expected = "[";
+    for (int i = 0; i < 5000; ++i)
+        expected += "\"item\",";
+    EXPECT_EQ(value_of(valid), expected + "1]");
+    std::string as_string = "\"";
+    for (const char c : invalid)
+        as_string += c == '"' ? std::string("\\\"") : std::string(1, c);
+    EXPECT_EQ(value_of(invalid), as_string + "\"");
+}
+
 TEST(JsonEmbedded, FailedParseLeavesNoPartialOutputAndKeepsSeparators) {
     std::string out;
     json::Writer w(out);

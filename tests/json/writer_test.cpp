@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -106,9 +112,110 @@ TEST(JsonNumber, NearTiesRoundByTheExactValue) {
         {-5.000000000000005, "-5.00000000000001"}, // 5.0000000000000053290...
         {123.4567890123445, "123.456789012345"},   // 123.45678901234450108...
         {0.0001000000000000005, "0.000100000000000001"},
+        // Beyond 10^15 and below 10^-7, where the shortest form is the starting point.
+        {6.756215660027015e+18, "6.75621566002702E18"}, // 6756215660027015168
+        {8.934490588780955e+20, "8.93449058878095E20"}, // 893449058878095491072
+        {7.218991505886775e-09, "7.21899150588678E-9"},
+        {-3.300846720580675e-14, "-3.30084672058067E-14"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(number(c.in), c.out) << "value " << c.in;
+}
+
+// The number rule against the exact decimal expansion of the double (std::to_chars with enough digits
+// writes it in full), rounded half up by hand, over values of every kind: any bit pattern, widened
+// single-precision values, short decimals, values at or next to a halfway point, big integers.
+TEST(JsonNumber, AgreesWithTheExactDecimalExpansion) {
+    // The expected digits (at most 15, no trailing zeros) and the number of digits before the point.
+    const auto expected = [](double v, std::string& digits, int& point) {
+        char text[900];
+        const auto res =
+            std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, 800);
+        const std::string_view all(text, static_cast<std::size_t>(res.ptr - text));
+        const auto e = all.find('e');
+        digits.assign(1, all[0]);
+        digits.append(all.substr(2, e - 2));
+        point = std::stoi(std::string(all.substr(e + 1))) + 1;
+        const bool up = digits[15] >= '5'; // the exact rest is at least one half
+        digits.resize(15);
+        for (int i = 14; up; --i) {
+            if (i < 0) {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                ++point;
+                break;
+            }
+            if (digits[static_cast<std::size_t>(i)] == '9') {
+                digits[static_cast<std::size_t>(i)] = '0';
+            } else {
+                ++digits[static_cast<std::size_t>(i)];
+                break;
+            }
+        }
+        while (digits.size() > 1 && digits.back() == '0')
+            digits.pop_back();
+    };
+    // The digits and point that the text shows, and whether its notation is the one the rule picks.
+    const auto shown = [](std::string text, std::string& digits, int& point) {
+        if (text[0] == '-') text.erase(0, 1);
+        const auto e = text.find('E');
+        int exponent = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+        std::string mantissa = text.substr(0, e);
+        const auto dot = mantissa.find('.');
+        int before = static_cast<int>(dot == std::string::npos ? mantissa.size() : dot);
+        if (dot != std::string::npos) mantissa.erase(dot, 1);
+        const auto first = mantissa.find_first_not_of('0');
+        digits = mantissa.substr(first);
+        while (digits.size() > 1 && digits.back() == '0')
+            digits.pop_back();
+        point = before - static_cast<int>(first) + exponent;
+        const bool fixed = point >= -3 && point <= 15;
+        return fixed == (e == std::string::npos);
+    };
+
+    std::mt19937_64 random(20240305);
+    std::vector<double> values;
+    for (int i = 0; i < 40000; ++i) {
+        const std::uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any)) values.push_back(any);
+        float single;
+        const auto single_bits = static_cast<std::uint32_t>(random());
+        std::memcpy(&single, &single_bits, sizeof single);
+        if (std::isfinite(single)) values.push_back(single);
+        // Short decimals, such as money.
+        values.push_back(
+            static_cast<double>(static_cast<std::int64_t>(random() % 2'000'000'000) - 1'000'000'000) /
+            std::pow(10.0, static_cast<double>(random() % 9)));
+        // Sixteen digits ending in 5: on a halfway point when exact, next to it otherwise.
+        const auto sixteen = (1'000'000'000'000'000 + random() % 9'000'000'000'000'000) / 10 * 10 + 5;
+        values.push_back(
+            std::stod(std::to_string(sixteen) + "e" + std::to_string(static_cast<int>(random() % 60) - 40)));
+        // Halfway points of single precision: m / 2^K with m * 5^K of sixteen digits.
+        const int scale = 1 + static_cast<int>(random() % 22);
+        const auto low = static_cast<std::uint64_t>(std::ceil(1e15 / std::pow(5.0, scale)));
+        const auto high = std::max(low, static_cast<std::uint64_t>(1e16 / std::pow(5.0, scale)));
+        values.push_back(std::ldexp(static_cast<double>((low + random() % (high - low + 1)) | 1), -scale));
+        values.push_back(static_cast<double>(random() % 100'000'000'000'000'000));
+    }
+    int mismatches = 0;
+    for (const double v : values) {
+        if (v == 0) continue;
+        std::string want, got;
+        int want_point = 0, got_point = 0;
+        expected(v, want, want_point);
+        const std::string text = number(v);
+        const bool notation = shown(text, got, got_point);
+        const bool sign = (text[0] == '-') == std::signbit(v);
+        if (want != got || want_point != got_point || !notation || !sign) {
+            if (++mismatches <= 10)
+                ADD_FAILURE() << std::hexfloat << v << std::defaultfloat << " written " << text
+                              << ", expected digits " << want << " with " << want_point
+                              << " before the point";
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << values.size();
 }
 
 TEST(JsonNumber, ZeroAndNonFiniteValues) {
@@ -167,6 +274,50 @@ TEST(JsonEscape, InvalidUtf8BecomesReplacementCharacter) {
         EXPECT_EQ(escaped(c.in), c.out) << "input " << c.in;
 }
 
+// Plain bytes are copied eight and sixteen at a time and the rest of a text is read from its last eight
+// bytes: whatever needs an escape is found wherever it falls among those blocks, at their edges, in a
+// text's last bytes and in texts shorter than a block.
+TEST(JsonEscape, AnythingToEscapeIsFoundAtEveryPositionOfTextsOfEveryLength) {
+    struct Special {
+        std::string in;
+        const char* out;
+    } specials[] = {
+        {"\"", R"(\")"},
+        {"\\", R"(\\)"},
+        {"/", R"(\/)"},
+        {"\n", R"(\n)"},
+        {std::string(1, '\0'), R"(\u0000)"},
+        {"\x1F", R"(\u001F)"},
+        {"\x7F", "\x7F"}, // DEL and the blank stand for themselves
+        {" ", " "},
+        {"\xC3\xA3", R"(\u00E3)"},
+        {"\xE2\x82\xAC", R"(\u20AC)"},
+        {"\xF0\x9F\x98\x80", R"(\uD83D\uDE00)"},
+        {"\xFF", R"(\uFFFD)"},
+        {"\x80", R"(\uFFFD)"},
+        {"\xE2\x82", R"(\uFFFD)"}, // cut short: the plain byte after it stays
+        {"\xED\xA0\x80", R"(\uFFFD\uFFFD\uFFFD)"},
+    };
+    const std::string plain = "Az09~!@#$%^&*()_+-=[]{}|;:',.<>?`azAZ09abcdefghij";
+    for (const auto& special : specials) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                const std::string before = plain.substr(0, at), after = plain.substr(at, length - at);
+                EXPECT_EQ(escaped(before + special.in + after), before + special.out + after)
+                    << "special " << special.out << " at " << at << " of " << length;
+            }
+        }
+    }
+    // Two at once, across the edge of every block.
+    std::string text(48, 'x'), expected;
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        std::string t = text;
+        t[at] = '/';
+        t[at + 1] = '\x01';
+        EXPECT_EQ(escaped(t), std::string(at, 'x') + R"(\/\u0001)" + std::string(text.size() - at - 2, 'x'));
+    }
+}
+
 TEST(JsonWriter, NestedValuesAreCompactWithSeparators) {
     std::string out;
     json::Writer w(out);
@@ -190,6 +341,28 @@ TEST(JsonWriter, NestedValuesAreCompactWithSeparators) {
     w.number_literal("1.50");
     w.end_object();
     EXPECT_EQ(out, R"({"a\/b":[1,"x",true,false,null,{},[],-9223372036854775808],"r\u00E3":1.5,"lit":1.50})");
+}
+
+// The writer gathers text in a buffer of its own: texts far bigger than it, and a return to a point that
+// lies before text already handed on to the output, come out the same.
+TEST(JsonWriter, ValuesBiggerThanItsBufferAndRollbackPastWhatItHandedOn) {
+    std::string big;
+    for (int i = 0; i < 4000; ++i)
+        big += "S\xC3\xA3o Paulo/SP ";
+    std::string out;
+    json::Writer w(out);
+    w.begin_array();
+    w.string("a");
+    w.string(big);
+    w.integer(7);
+    const auto mark = w.mark();
+    for (int i = 0; i < 3000; ++i)
+        w.string("discarded text");
+    w.rollback(mark);
+    w.boolean(false);
+    w.end_array();
+    EXPECT_EQ(out, "[\"a\",\"" + escaped(big) + "\",7,false]");
+    EXPECT_NE(out.find("S\\u00E3o Paulo\\/SP S\\u00E3o"), std::string::npos);
 }
 
 TEST(JsonWriter, RollbackRestoresTextAndSeparatorState) {

@@ -39,8 +39,8 @@ INSERT INTO "Notas" VALUES
   (6, '000128', 1, 7, NULL, NULL, 0, 0, 0, 1, 0, 0, 0, NULL, NULL, NULL, 0, NULL, 555, 1);   -- no such nature
 )";
 
-// The direction added to the natures (sales 102 and 949 outgoing, return 202 incoming: the same as the
-// invoices above carry), and whether the invoices keep theirs too.
+// The direction kept with the natures instead (sales 102 and 949 outgoing, return 202 incoming: what the
+// invoices above carry), and the invoices' own column taken away.
 constexpr const char* kDirectionInNatures = R"(
 ALTER TABLE "NatFiscal" ADD COLUMN "Saída" bit;
 UPDATE "NatFiscal" SET "Saída" = CASE "CodNatF" WHEN 202 THEN 0 ELSE 1 END;
