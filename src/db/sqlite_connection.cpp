@@ -258,6 +258,11 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     // Reading the schema here makes a file that is not a database fail now rather than at the first query.
     run("SELECT 1 FROM sqlite_master LIMIT 1");
     run("PRAGMA foreign_keys = ON");
+    // A double-quoted name that matches no column is an error, not a text literal: otherwise a column the
+    // table lacks would compare as a constant and a list would answer wrong rows instead of failing. (The
+    // Windows build compiles SQLite with this as its default.)
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     if (sqlite3_create_function_v2(raw, "ZUPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, zupper, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_create_collation_v2(raw, "ZUPPER", SQLITE_UTF8, nullptr, zupper_collate, nullptr) !=

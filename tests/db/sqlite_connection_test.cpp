@@ -193,6 +193,16 @@ TEST_F(SqliteStatementTest, FailuresCarryTheDatabasesMessage) {
     EXPECT_THROW(statement->column(-1), db::Error);
 }
 
+// A quoted name the table lacks fails, as on SQL Server, instead of comparing as a constant text.
+TEST_F(SqliteStatementTest, QuotedNameOfNoColumnFails) {
+    try {
+        connection->prepare(R"(SELECT * FROM Tipos WHERE "NoSuchColumn" = ?)");
+        FAIL() << "a missing column was taken for a text";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "no such column: NoSuchColumn");
+    }
+}
+
 TEST_F(SqliteStatementTest, PreparesExactlyOneStatement) {
     EXPECT_THROW(connection->prepare("DELETE FROM Tipos; DELETE FROM Tipos"), db::Error);
     EXPECT_THROW(connection->prepare("  -- nothing but a comment"), db::Error);
