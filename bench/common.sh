@@ -7,7 +7,7 @@ bench_password="$(head -c 12 /dev/urandom | base64 | tr -d '/+=')"
 bench_auth="Authorization: Basic $(printf 'bench:%s' "$bench_password" | base64 -w0)"
 start_service() {
     printf '[DEFAULT]\nApiUser=bench\nApiPassword=%s\n%s\n' "$bench_password" "${1:-}" > "$bench_dir/WinZorvelAPI.ini"
-    "$bench_dir/WinZorvelAPI" &
+    "$bench_dir/WinZorvelAPI" 2>>"$bench_dir/service.log" &
     bench_pid=$!
     trap 'kill $bench_pid 2>/dev/null; wait $bench_pid 2>/dev/null; rm -rf "$bench_dir"' EXIT
     for _ in $(seq 100); do
