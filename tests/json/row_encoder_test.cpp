@@ -1,9 +1,9 @@
-// Result sets encoded from a real (in-memory SQLite) database through the data layer's interface.
+// Result sets encoded from a real SQLite database through the data layer's interface.
 #include "json/row_encoder.h"
 
 #include <gtest/gtest.h>
 
-#include "json/sqlite_rows.h"
+#include "support/scratch_database.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ protected:
         return out;
     }
 
-    json_test::MemoryDb db;
+    testing_files::ScratchDatabase db;
 };
 
 TEST_F(JsonRows, EveryKindAndNullInColumnOrder) {
@@ -86,7 +86,7 @@ TEST_F(JsonRows, MalformedStoredValuesAreErrorsNamingTheField) {
         {"uniqueidentifier", "not-a-guid"},
     };
     for (const auto& c : cases) {
-        json_test::MemoryDb fresh;
+        testing_files::ScratchDatabase fresh;
         fresh.exec(std::string("CREATE TABLE t (Campo_X ") + c.type + ")");
         fresh.exec(std::string("INSERT INTO t VALUES ('") + c.value + "')");
         auto st = fresh.prepare("SELECT * FROM t");
