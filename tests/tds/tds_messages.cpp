@@ -45,9 +45,13 @@ std::string prelogin_summary(std::string_view payload) {
         if (token == 0xFF) break;
         const std::uint16_t offset = in.u16be(), length = in.u16be();
         line += ' ';
-        line += token < names.size() - 1 ? std::string(names[token]) : "option#" + std::to_string(token);
+        // Appended piece by piece: GCC 12 misreports `"=" + std::string&&` (-Wrestrict).
+        if (token < names.size() - 1)
+            line += names[token];
+        else
+            line.append("option#").append(std::to_string(token));
         if (token == 0x01 && length == 1 && offset < payload.size())
-            line += "=" + std::to_string(static_cast<unsigned char>(payload[offset]));
+            line.append("=").append(std::to_string(static_cast<unsigned char>(payload[offset])));
     }
     return line;
 }
