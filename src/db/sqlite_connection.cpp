@@ -49,7 +49,7 @@ int zupper_collate(void*, int left_size, const void* left, int right_size, const
     };
     const std::string_view a = trimmed(left, left_size), b = trimmed(right, right_size);
     try {
-        return text::upper_case(a).compare(text::upper_case(b));
+        return text::compare_upper_case(a, b);
     } catch (...) {
         return a.compare(b); // out of memory: SQLite has no way to hear of it, so compare as written
     }
@@ -64,9 +64,11 @@ void zupper(sqlite3_context* context, int, sqlite3_value** arguments) {
         return;
     }
     try {
+        // One buffer per thread: a LIKE over many rows upper-cases each without allocating.
+        thread_local std::string upper;
         const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        const std::string upper =
-            text::upper_case(std::string_view(chars, static_cast<std::size_t>(sqlite3_value_bytes(value))));
+        text::upper_case_into(upper,
+                              std::string_view(chars, static_cast<std::size_t>(sqlite3_value_bytes(value))));
         sqlite3_result_text64(context, upper.data(), upper.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     } catch (...) {
         sqlite3_result_error_nomem(context);

@@ -12,6 +12,8 @@
 
 #include "text/utf8.h"
 
+#include <algorithm>
+
 #include <cstdint>
 
 namespace text {
@@ -41,8 +43,8 @@ std::uint32_t upper_code_point(std::uint32_t c) {
 
 } // namespace
 
-std::string upper_case(std::string_view utf8) {
-    std::string out;
+void upper_case_into(std::string& out, std::string_view utf8) {
+    out.clear();
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
@@ -59,13 +61,12 @@ std::string upper_case(std::string_view utf8) {
             out.append(utf8.substr(i, code_point.length)); // not UTF-8: the bytes stay as they were
         i += code_point.length;
     }
-    return out;
 }
 
 #else
 
-std::string upper_case(std::string_view utf8) {
-    std::string out;
+void upper_case_into(std::string& out, std::string_view utf8) {
+    out.clear();
     out.reserve(utf8.size());
     const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto length = static_cast<std::int32_t>(utf8.size());
@@ -89,8 +90,31 @@ std::string upper_case(std::string_view utf8) {
         U8_APPEND(reinterpret_cast<std::uint8_t*>(buffer), n, U8_MAX_LENGTH, upper, error);
         out.append(buffer, static_cast<std::size_t>(n));
     }
-    return out;
 }
 #endif
+
+std::string upper_case(std::string_view utf8) {
+    std::string out;
+    upper_case_into(out, utf8);
+    return out;
+}
+
+int compare_upper_case(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) {
+            // Equal so far, and ASCII keeps its byte count when upper-cased: the rests decide.
+            const int order = upper_case(a.substr(i)).compare(upper_case(b.substr(i)));
+            return order < 0 ? -1 : order > 0 ? 1 : 0;
+        }
+        const auto ux = x >= 'a' && x <= 'z' ? x - 'a' + 'A' : x,
+                   uy = y >= 'a' && y <= 'z' ? y - 'a' + 'A' : y;
+        if (ux != uy) return ux < uy ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    // One is a prefix of the other; the longer one's rest upper-cases to at least one byte.
+    return a.size() < b.size() ? -1 : 1;
+}
 
 } // namespace text

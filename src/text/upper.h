@@ -12,4 +12,12 @@ namespace text {
 
 std::string upper_case(std::string_view utf8);
 
+// The same, written into `out` (replacing what it held), so a caller can reuse one buffer.
+void upper_case_into(std::string& out, std::string_view utf8);
+
+// Compares the upper case of two texts exactly as upper_case(a).compare(upper_case(b)) does, without
+// allocating or asking the case tables while the texts are ASCII: only from the first non-ASCII byte on
+// are the rests upper-cased.
+int compare_upper_case(std::string_view a, std::string_view b);
+
 } // namespace text
