@@ -87,6 +87,34 @@ int Front::framing_refusal(const Message& message, bool chunked) {
     return 400;
 }
 
+std::string Front::loggable_target(std::string_view target) {
+    const auto question = target.find('?');
+    if (question == std::string_view::npos) return text::to_valid_utf8(target);
+    std::string out = text::to_valid_utf8(target.substr(0, question + 1));
+    std::string_view rest = target.substr(question + 1);
+    static constexpr std::string_view secret_words[] = {"auth",  "pass",   "pwd", "senha",
+                                                        "token", "secret", "key"};
+    bool first = true;
+    while (true) {
+        const auto amp = rest.find('&');
+        const auto piece = rest.substr(0, amp);
+        const auto equals = piece.find('=');
+        const std::string name = text::ascii_lower(piece.substr(0, equals));
+        const bool secret =
+            std::any_of(std::begin(secret_words), std::end(secret_words),
+                        [&name](std::string_view w) { return name.find(w) != std::string::npos; });
+        if (!first) out += '&';
+        first = false;
+        if (secret && equals != std::string_view::npos)
+            out.append(text::to_valid_utf8(piece.substr(0, equals + 1))).append("***");
+        else
+            out += text::to_valid_utf8(piece);
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+    }
+    return out;
+}
+
 Response Front::busy() {
     Response busy;
     busy.status = 500;

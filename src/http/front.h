@@ -50,6 +50,9 @@ public:
     // coding we do not know): a Transfer-Encoding whose last coding is not chunked (`chunked` tells
     // whether the parser read the body as chunked).
     static int framing_refusal(const Message& message, bool chunked);
+    // The request target as the access log shows it: the value of every query parameter that may carry a
+    // credential (Authorization, password, token, secret, key, ...) replaced by "***", as sent otherwise.
+    static std::string loggable_target(std::string_view target);
     // The answer when the most requests allowed are already in processing.
     static Response busy();
     // The answer to a request that could not be read whole or framed (400, 413, 431, 501); the connection

@@ -18,6 +18,7 @@
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -103,7 +104,16 @@ namespace {
 class Session final : public SessionControl, public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket&& socket, Server::Impl& server)
-        : stream_(std::move(socket)), idle_timer_(stream_.get_executor()), server_(server) {}
+        : stream_(std::move(socket)), idle_timer_(stream_.get_executor()), server_(server) {
+        beast::error_code ec;
+        const auto peer = stream_.socket().remote_endpoint(ec);
+        if (!ec) {
+            const auto address = peer.address();
+            client_ = address.is_v6() && address.to_v6().is_v4_mapped()
+                          ? net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string()
+                          : address.to_string();
+        }
+    }
 
     void run() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->await_request(); });
@@ -167,6 +177,10 @@ private:
         Request request = Front::request_from(parser_->release());
         parser_.reset();
         const bool head = request.method() == "HEAD";
+        if (server_.log.enabled(logging::Level::info)) {
+            access_ = request.method() + " " + Front::loggable_target(request.target());
+            started_ = std::chrono::steady_clock::now();
+        }
 
         answering_ = true;
         server_.unanswered.fetch_add(1);
@@ -213,6 +227,7 @@ private:
             if (!head) out_.body() = std::move(response.body);
         }
         close_after_write_ = !keep_alive;
+        status_ = response.status;
         held_bytes_ = out_.body().size();
         server_.answer_bytes.fetch_add(held_bytes_);
         stream_.expires_after(server_.options.write_timeout);
@@ -220,6 +235,7 @@ private:
             self->stream_.expires_never();
             // The answer's memory goes now, not when the next request (if any) comes.
             self->out_ = {};
+            self->log_access(ec);
             self->server_.release_answer(std::exchange(self->held_bytes_, 0));
             if (self->answering_) {
                 self->answering_ = false;
@@ -228,6 +244,19 @@ private:
             if (ec || self->close_after_write_) return self->close();
             self->await_request();
         });
+    }
+
+    // One line per answered request: client, method, target (credentials masked), status, body bytes, time.
+    void log_access(beast::error_code ec) {
+        if (access_.empty()) return;
+        const auto ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_);
+        char duration[32];
+        std::snprintf(duration, sizeof duration, "%.1f", ms.count());
+        server_.log.info(client_ + " \"" + access_ + "\" " + std::to_string(status_) + " " +
+                         std::to_string(held_bytes_) + " " + duration + " ms" +
+                         (ec ? " (not delivered)" : ""));
+        access_.clear();
     }
 
     void close() {
@@ -244,6 +273,10 @@ private:
     bool close_after_write_ = false;
     bool answering_ = false;     // a request was admitted and its answer is not written yet
     std::size_t held_bytes_ = 0; // the body being written, counted in the server's answer bytes
+    std::string client_ = "-";   // the peer's address
+    std::string access_;         // "METHOD target" of the request being answered, when access is logged
+    std::chrono::steady_clock::time_point started_;
+    int status_ = 0;
     Server::Impl& server_;
 };
 

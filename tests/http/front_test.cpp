@@ -469,6 +469,44 @@ TEST(FrontMemory, AnswersWaitingForSlowClientsAreBounded) {
     EXPECT_EQ(served.body.size(), big.size());
 }
 
+// One access line per request; a credential in the query is masked, the Authorization header never shows.
+TEST(FrontAccessLog, OneLinePerRequestWithCredentialsMasked) {
+    RunningService service;
+    auto client = service.client();
+    EXPECT_EQ(client.send(request("GET", "/ping", auth_header())).status, 200);
+    EXPECT_EQ(client
+                  .send(request("GET", "/ping?Authorization=Basic%20" +
+                                           base64(std::string(kUser) + ":" + kPassword) +
+                                           "&x=1&ApiPassword=segredo&senha=abc&Token"))
+                  .status,
+              200);
+    EXPECT_EQ(client.send(request("GET", "/nothing", auth_header())).status, 404);
+    // A line is written once its answer is sent, which the client may see first.
+    std::vector<std::string> access;
+    for (int attempt = 0; attempt < 100 && access.size() < 3; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        access.clear();
+        for (const auto& line : service.log().lines())
+            if (line.starts_with("info: 127.0.0.1 \"")) access.push_back(line);
+    }
+    ASSERT_EQ(access.size(), 3u) << service.log().text();
+    EXPECT_TRUE(access[0].starts_with("info: 127.0.0.1 \"GET /ping\" 200 4 ")) << access[0];
+    EXPECT_TRUE(access[1].starts_with(
+        "info: 127.0.0.1 \"GET /ping?Authorization=***&x=1&ApiPassword=***&senha=***&Token\" 200 4 "))
+        << access[1];
+    EXPECT_TRUE(access[2].starts_with("info: 127.0.0.1 \"GET /nothing\" 404 9 ")) << access[2];
+    EXPECT_TRUE(access[2].ends_with(" ms")) << access[2];
+    const std::string all = service.log().text();
+    EXPECT_EQ(all.find(base64(std::string(kUser) + ":" + kPassword)), std::string::npos);
+    EXPECT_EQ(all.find("segredo"), std::string::npos);
+}
+
+TEST(FrontAccessLog, LogLevelWarningTurnsItOff) {
+    RunningService service(default_settings() + "LogLevel=warning\n");
+    EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header())).status, 200);
+    EXPECT_EQ(service.log().text(), "");
+}
+
 TEST(CredentialSplitting, QuotedPiecesAndColons) {
     using V = std::vector<std::string>;
     EXPECT_EQ(http::split_credentials(""), V{});
