@@ -71,6 +71,10 @@ public:
         }
         return sqlite3_changes(sqlite3_db_handle(st_));
     }
+    void reset() noexcept override {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
 
     int column_count() override { return static_cast<int>(columns_.size()); }
     const db::Column& column(int index) override { return columns_.at(static_cast<std::size_t>(index)); }
