@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/service.h"
-#include "support/temp_files.h"
-#include "support/http_client.h"
 #include "support/captured_log.h"
+#include "support/http_client.h"
+#include "support/temp_files.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,12 @@ public:
         : settings_file_(write_settings(dir_, settings)), service_(settings_file_, log_) {
         before_start(service_);
         service_.start(address, 0);
+    }
+    // The service with its own connection pool settings (short lifetimes, for instance).
+    RunningService(const std::string& settings, db::PoolOptions pool)
+        : settings_file_(write_settings(dir_, settings)),
+          service_(settings_file_, log_, {}, std::move(pool)) {
+        service_.start("127.0.0.1", 0);
     }
     unsigned short port() const { return service_.port(); }
     const testing_files::TempFolder& dir() const { return dir_; }
