@@ -19,4 +19,8 @@ std::unique_ptr<db::Connection> open_database(const std::filesystem::path& setti
     return db::open(database_params(settings::read_database(settings_file)));
 }
 
+db::Lease lease_database(const std::filesystem::path& settings_file, db::Pool& pool, db::Reuse reuse) {
+    return pool.acquire(database_params(settings::read_database(settings_file)), reuse);
+}
+
 } // namespace app

@@ -1,9 +1,10 @@
 // The connection source the service hands to its resources: the settings file's database keys, read
-// afresh for every connection, opened by the data layer.
+// for every request (cheaply while the file is unchanged), and a connection for them from the pool.
 #pragma once
 
 #include "db/connection.h"
 #include "db/open.h"
+#include "db/pool.h"
 #include "settings/database.h"
 
 #include <filesystem>
@@ -16,5 +17,10 @@ db::Params database_params(const settings::Database& database);
 // Opens a new connection as the settings file describes now. Throws settings::Error when the file is
 // missing or unusable, db::Error when the database cannot be opened.
 std::unique_ptr<db::Connection> open_database(const std::filesystem::path& settings_file);
+
+// A connection from `pool` for the database the settings file describes now: a changed file is used from
+// this lease on, and the pool closes the connections of the old settings. Throws as open_database.
+db::Lease lease_database(const std::filesystem::path& settings_file, db::Pool& pool,
+                         db::Reuse reuse = db::Reuse::pooled);
 
 } // namespace app

@@ -52,14 +52,17 @@ http::Credentials read_credentials(const std::filesystem::path& settings_file, c
 } // namespace
 
 Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::Sink> sink,
-                 http::ServerOptions options)
-    : settings_file_(std::move(settings_file)), log_(std::move(sink)), options_(options) {
+                 http::ServerOptions options, db::PoolOptions pool)
+    : settings_file_(std::move(settings_file)), log_(std::move(sink)), options_(options),
+      pool_(std::make_shared<db::Pool>(std::move(pool))) {
     log_.set_threshold(log_level(settings_file_, log_));
     credentials_ = std::make_shared<http::AcceptedCredentials>(read_credentials(settings_file_, log_));
     front_.use(http::json_step(std::string(http::texts::kJsonCharset)));
     front_.use(http::cors_step());
     front_.use(http::basic_auth_step(credentials_));
-    auto connect = [file = settings_file_] { return open_database(file); };
+    auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse) {
+        return lease_database(file, *pool, reuse);
+    };
     for (const auto* resource : resources::catalog())
         resources::register_routes(front_.router(), *resource, connect, log_);
     front_.router().add("GET", "ping", [](const http::Request&, http::Response& response) {
@@ -89,6 +92,7 @@ void Service::stop() {
     if (!server_) return;
     server_->stop();
     server_.reset();
+    pool_->close_all();
     log_.info("stopped");
 }
 

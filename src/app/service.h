@@ -3,9 +3,11 @@
 // Creation reads the accepted credentials and the log level once, installs the pipeline steps (JSON, CORS,
 // authentication) and registers every route; start opens the listener on 0.0.0.0:8082; stop closes it.
 // The pipeline, the routes and the credentials are complete before the listener opens and only read
-// afterwards. The database is described by the settings file, read afresh for every connection.
+// afterwards. The database is described by the settings file, read for every request; its connections
+// are kept in a pool of the service's own, which stop closes.
 #pragma once
 
+#include "db/pool.h"
 #include "http/auth.h"
 #include "http/front.h"
 #include "http/server.h"
@@ -25,14 +27,15 @@ class Service {
 public:
     // Builds the front from the settings file at `settings_file`; log lines go to `sink`.
     Service(std::filesystem::path settings_file, std::shared_ptr<logging::Sink> sink,
-            http::ServerOptions options = {});
+            http::ServerOptions options = {}, db::PoolOptions pool = {});
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
     // Opens the listener; throws std::runtime_error with the server's message on failure.
     void start(const std::string& address = kAddress, std::uint16_t port = kPort);
-    // Closes the listener and drops the open connections.
+    // Closes the listener and drops the open connections, then closes every pooled database connection
+    // (one still leased by a request cut short closes when the request ends).
     void stop();
     // Reads the API credentials from the settings file again; requests from then on are checked against
     // them. Logged; a missing or unreadable file leaves nobody accepted, as at creation.
@@ -47,6 +50,7 @@ private:
     std::filesystem::path settings_file_;
     logging::Logger log_;
     http::ServerOptions options_;
+    std::shared_ptr<db::Pool> pool_;
     std::shared_ptr<http::AcceptedCredentials> credentials_;
     http::Front front_{log_};
     std::unique_ptr<http::Server> server_;

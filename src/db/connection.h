@@ -25,6 +25,8 @@ struct Error : std::runtime_error {
         : std::runtime_error(message), sqlstate(std::move(state)), native(native_code) {}
     std::string sqlstate;
     long native = 0;
+    // The backend found the connection itself dead (a dropped socket), whatever the codes say.
+    bool link_lost = false;
 };
 
 // SQL Server type families, as far as they decide how a value is written out.
@@ -64,6 +66,9 @@ public:
     virtual bool step() = 0;
     // Runs a statement that yields no rows; returns the number of rows it changed.
     virtual std::int64_t execute() = 0;
+    // Ends a run (its result, its locks) and drops every binding, so the statement can be bound and run
+    // again as if just prepared. Never throws; a statement whose connection broke fails at its next run.
+    virtual void reset() noexcept = 0;
 
     // Metadata and cells of the current row, columns numbered from 0. The metadata (count, names) is valid
     // after the first step(), also when that step found no row; cells only while step() returned true.
@@ -86,5 +91,14 @@ public:
     virtual bool is_open() const = 0;
     virtual void close() = 0;
 };
+
+// A failure that leaves the connection unusable: the link is gone or timed out (SQLSTATE class 08,
+// HYT00, HYT01, or a connection its backend found dead), or an SQLite file can no longer be read as a
+// database (I/O error, corruption, not a database, cannot open). Such a connection is never used again.
+bool is_link_failure(Dialect dialect, const Error& failure);
+
+// A statement named a column the table does not have (any more): SQLite's "no such column", SQL Server's
+// error 207.
+bool is_unknown_column(Dialect dialect, const Error& failure);
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,14 @@ public:
     }
 
     bool step() override {
+        return noting_dead_link([this] { return step_once(); });
+    }
+
+    std::int64_t execute() override {
+        return noting_dead_link([this] { return execute_once(); });
+    }
+
+    bool step_once() {
         if (state_ == StatementState::Done) return false;
         if (state_ == StatementState::Ready) {
             state_ = StatementState::Done; // a failure below leaves no result to read
@@ -57,7 +66,7 @@ public:
         return true;
     }
 
-    std::int64_t execute() override {
+    std::int64_t execute_once() {
         rewind();
         state_ = StatementState::Done;
         const SQLRETURN rc = run();
@@ -71,6 +80,14 @@ public:
             check(more, SQL_HANDLE_STMT, handle());
         }
         return std::max<SQLLEN>(rows, 0);
+    }
+
+    void reset() noexcept override {
+        SQLFreeStmt(handle(), SQL_CLOSE);
+        parameters_.clear();
+        columns_.clear();
+        cells_.clear();
+        state_ = StatementState::Ready;
     }
 
     int column_count() override { return static_cast<int>(columns_.size()); }
@@ -97,6 +114,21 @@ public:
     std::string_view blob(int index) override { return text(index); }
 
 private:
+    // Runs `work`; a failure on a connection the driver now knows dead (a dropped socket: FreeTDS reports
+    // it with a general SQLSTATE) is marked as a lost link.
+    template <typename Work> std::invoke_result_t<Work&> noting_dead_link(Work work) {
+        try {
+            return work();
+        } catch (Error& e) {
+            SQLUINTEGER dead = SQL_CD_FALSE;
+            if (SQL_SUCCEEDED(
+                    SQLGetConnectAttr(session_->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+                dead == SQL_CD_TRUE)
+                e.link_lost = true;
+            throw;
+        }
+    }
+
     struct Parameter {
         bool bound = false;
         bool is_text = false;

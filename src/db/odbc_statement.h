@@ -1,9 +1,11 @@
 // The ODBC backend's statement: parameters bound by position, run directly, its results read row by row.
 //
-// A statement is run with SQLExecDirectW when it is first stepped or executed: each statement of this
-// service runs once, and FreeTDS sends a direct execution with parameters as one sp_executesql call (and
-// one without as a plain batch), where a prepared one goes as sp_prepexec and leaves a server-side handle
-// to be released with sp_unprepare. Text parameters are bound as UTF-16 (odbc_wide_text.h).
+// A statement is run with SQLExecDirectW whenever it is stepped or executed after a binding or a reset:
+// FreeTDS sends a direct execution with parameters as one sp_executesql call (and one without as a plain
+// batch), whose plan the server keeps by its text, where a prepared one goes as sp_prepexec and leaves a
+// server-side handle to be released with sp_unprepare. The statement handle, its timeout and its text are
+// kept for reuse (the pool keeps statements per connection). Text parameters are bound as UTF-16
+// (odbc_wide_text.h).
 //
 // Each row is read whole when step() reaches it, column after column, because drivers allow SQLGetData
 // only in column order and only once per cell (odbc_cells.h).

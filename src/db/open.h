@@ -20,6 +20,9 @@ struct Params {
     std::string database;     // SQL Server: database name; SQLite: the database file (UTF-8 path)
     std::string user;         // SQL Server login
     std::string password;     // never printed, never part of a message
+
+    // Equal parameters open the same database as the same login: connections for one serve the other.
+    bool operator==(const Params&) const = default;
 };
 
 // Opens a new connection; the caller owns it. Throws db::Error with the database's (or driver's) message,

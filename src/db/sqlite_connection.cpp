@@ -94,18 +94,7 @@ class SqliteStatement final : public Statement {
 public:
     SqliteStatement(Handle db, StatementHandle statement)
         : db_(std::move(db)), statement_(std::move(statement)) {
-        const int count = sqlite3_column_count(statement_.get());
-        columns_.resize(static_cast<std::size_t>(count));
-        declared_.resize(columns_.size());
-        storage_.resize(columns_.size(), SQLITE_NULL);
-        for (int i = 0; i < count; ++i) {
-            auto& column = columns_[static_cast<std::size_t>(i)];
-            if (const char* name = sqlite3_column_name(statement_.get(), i)) column.name = name;
-            if (const char* declared = sqlite3_column_decltype(statement_.get(), i)) {
-                column.kind = kind_from_declared_type(declared);
-                declared_[static_cast<std::size_t>(i)] = true;
-            }
-        }
+        describe();
     }
 
     void bind_text(int index, std::string_view utf8) override {
@@ -122,7 +111,11 @@ public:
 
     bool step() override {
         if (state_ == StatementState::Done) return false;
+        const bool first = state_ == StatementState::Ready;
         const int rc = sqlite3_step(statement_.get());
+        // A statement run again after the schema changed has been prepared anew by SQLite, and "*" may
+        // stand for other columns now.
+        if (first && (rc == SQLITE_ROW || rc == SQLITE_DONE)) describe();
         if (rc == SQLITE_ROW) {
             state_ = StatementState::Row;
             for (std::size_t i = 0; i < storage_.size(); ++i)
@@ -143,6 +136,12 @@ public:
         if (rc != SQLITE_DONE) fail(db_.get());
         // sqlite3_changes keeps the count of the last writing statement, which a read must not report.
         return sqlite3_stmt_readonly(statement_.get()) ? 0 : sqlite3_changes64(db_.get());
+    }
+
+    void reset() noexcept override {
+        sqlite3_reset(statement_.get());
+        sqlite3_clear_bindings(statement_.get());
+        state_ = StatementState::Ready;
     }
 
     int column_count() override { return static_cast<int>(columns_.size()); }
@@ -175,6 +174,22 @@ public:
     }
 
 private:
+    // The names and declared kinds of the statement's columns as it is prepared now.
+    void describe() {
+        const int count = sqlite3_column_count(statement_.get());
+        columns_.assign(static_cast<std::size_t>(count), Column{});
+        declared_.assign(columns_.size(), false);
+        storage_.assign(columns_.size(), SQLITE_NULL);
+        for (int i = 0; i < count; ++i) {
+            auto& column = columns_[static_cast<std::size_t>(i)];
+            if (const char* name = sqlite3_column_name(statement_.get(), i)) column.name = name;
+            if (const char* declared = sqlite3_column_decltype(statement_.get(), i)) {
+                column.kind = kind_from_declared_type(declared);
+                declared_[static_cast<std::size_t>(i)] = true;
+            }
+        }
+    }
+
     // The bytes of cell i at `data`, as sqlite3_column_text or sqlite3_column_blob just gave them: their
     // count is asked for after the conversion, which may change it.
     std::string_view bytes(const void* data, int i) const {
@@ -257,6 +272,10 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
             throw failure(sqlite3_errmsg(raw));
     };
     sqlite3_busy_timeout(raw, busy_timeout_ms);
+    // Names are always quoted with "...": a quoted name the table lacks must fail as "no such column",
+    // never be read as a text literal.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // Reading the schema here makes a file that is not a database fail now rather than at the first query.
     run("SELECT 1 FROM sqlite_master LIMIT 1");
     run("PRAGMA foreign_keys = ON");

@@ -1,7 +1,8 @@
 // The handlers shared by every resource; see controller.h.
 //
-// Each handler that touches the database takes its own connection and releases it on every path; the
-// result set is released before the model that owns its connection.
+// Each handler that touches the database leases its own connection and hands it back on every path; the
+// result set is released before the model that holds its connection. A list whose pooled connection
+// proves dead before any row was read runs once more on a fresh connection; a delete never runs twice.
 #include "resources/controller.h"
 
 #include "resources/integer.h"
@@ -35,10 +36,11 @@ struct Handlers {
     ConnectionSource connect;
     const logging::Logger& log;
 
-    // The model over a fresh connection, or the 500 connection answer and nothing.
-    std::unique_ptr<Model> create_model(const http::Request& request, http::Response& response) const {
+    // The model over a leased connection, or the 500 connection answer and nothing.
+    std::unique_ptr<Model> create_model(const http::Request& request, http::Response& response,
+                                        db::Reuse reuse = db::Reuse::pooled) const {
         try {
-            return std::make_unique<Model>(resource, connect());
+            return std::make_unique<Model>(resource, connect(reuse));
         } catch (const std::exception& e) {
             log.error(request.method() + " " + std::string(resource.path) +
                       ": cannot connect to the database: " + cause(e));
@@ -56,16 +58,35 @@ struct Handlers {
         try {
             result = model->list(query);
         } catch (const db::Error& e) {
-            log.error("list of " + std::string(resource.name) + " failed: " + cause(e));
-            throw http::ReportedError(std::string(texts::kListFailed));
+            if (!model->lost_pooled_connection(e)) fail_list(e);
+            log.warning("list of " + std::string(resource.name) +
+                        ": the pooled connection was lost, trying a new one: " + cause(e));
+            model.reset(); // hands the dead connection back, to be closed
+            model = create_model(request, response, db::Reuse::fresh);
+            if (!model) return;
+            try {
+                result = model->list(query);
+            } catch (const db::Error& again) {
+                fail_list(again);
+            }
         }
         if (result.empty) {
             response.send(404, texts::kNoRecords);
             return;
         }
         std::string body;
-        json::encode_rows(*result.rows, body);
+        try {
+            json::encode_rows(*result.rows, body);
+        } catch (const db::Error& e) {
+            model->note_failure(e); // rows were read: no second try, but a broken link is not kept
+            throw;
+        }
         response.send_json(std::move(body));
+    }
+
+    [[noreturn]] void fail_list(const db::Error& e) const {
+        log.error("list of " + std::string(resource.name) + " failed: " + cause(e));
+        throw http::ReportedError(std::string(texts::kListFailed));
     }
 
     void remove(const http::Request& request, http::Response& response) const {

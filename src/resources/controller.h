@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/pool.h"
 #include "http/front.h"
 #include "http/router.h"
 #include "logging/logging.h"
@@ -16,8 +17,9 @@
 
 namespace resources {
 
-// Opens (or hands out) a connection for one request; throws when the database cannot be reached.
-using ConnectionSource = std::function<std::unique_ptr<db::Connection>()>;
+// Leases a connection for one request (a pooled one, or with db::Reuse::fresh a newly opened one); throws
+// when the database cannot be reached.
+using ConnectionSource = std::function<db::Lease(db::Reuse)>;
 
 // Registers, in this order: GET base path (list), POST base path (insert: does nothing),
 // PUT base path + "/:id" (update: does nothing), DELETE base path + "/:id" (delete by key).

@@ -1,7 +1,6 @@
 // The generic model: list and delete over any resource declaration; see model.h.
 #include "resources/model.h"
 
-#include "db/open.h"
 #include "text/upper.h"
 
 #include <boost/beast/core/string.hpp>
@@ -10,12 +9,8 @@
 
 namespace resources {
 
-Model::Model(const Resource& resource, std::unique_ptr<db::Connection> connection)
+Model::Model(const Resource& resource, db::Lease connection)
     : resource_(resource), connection_(std::move(connection)) {}
-
-Model::~Model() {
-    db::close_connection(connection_);
-}
 
 ResultSet Model::list(const http::QueryDict& query) {
     std::vector<db::Condition> conditions;
@@ -27,16 +22,46 @@ ResultSet Model::list(const http::QueryDict& query) {
         conditions.push_back(
             {name, pattern, pattern ? db::stars_to_percent(std::move(value)) : std::move(value)});
     }
+    try {
+        bool remembered = false;
+        try {
+            return select(conditions, remembered);
+        } catch (const db::Error& e) {
+            // A column list remembered on this connection names a column the table no longer has: it is
+            // asked for again, once.
+            if (!remembered || !db::is_unknown_column(connection_.dialect(), e)) throw;
+            connection_.forget(columns_memo());
+            return select(conditions, remembered);
+        }
+    } catch (const db::Error& e) {
+        connection_.note_failure(e);
+        throw;
+    }
+}
+
+bool Model::lost_pooled_connection(const db::Error& failure) const {
+    return connection_.reused() && db::is_link_failure(connection_.dialect(), failure);
+}
+
+ResultSet Model::select(const std::vector<db::Condition>& conditions, bool& columns_remembered) {
+    const auto sql = db::select_statement(connection_.dialect(), selection(columns_remembered), conditions);
     ResultSet result;
-    result.rows = connection_->prepare(db::select_statement(connection_->dialect(), selection(), conditions));
+    auto& statement = connection_.statement(sql);
+    result.rows = &statement;
     for (std::size_t i = 0; i < conditions.size(); ++i)
-        result.rows->bind_text(static_cast<int>(i + 1), conditions[i].value);
-    result.empty = !result.rows->step();
+        statement.bind_text(static_cast<int>(i + 1), conditions[i].value);
+    try {
+        result.empty = !statement.step();
+    } catch (const db::Error&) {
+        // SQLite keeps a statement whose table changed under it; it is prepared afresh next time.
+        connection_.forget_statement(sql);
+        throw;
+    }
     return result;
 }
 
-db::Selection Model::selection() {
-    const auto dialect = connection_->dialect();
+db::Selection Model::selection(bool& columns_remembered) {
+    const auto dialect = connection_.dialect();
     db::Selection selection;
     const auto name = db::quote_identifier(dialect, resource_.table);
     if (resource_.view) {
@@ -47,15 +72,26 @@ db::Selection Model::selection() {
     } else {
         selection.from = name;
     }
-    if (!resource_.withheld.empty()) selection.columns = published_columns(dialect);
+    if (!resource_.withheld.empty()) selection.columns = published_columns(dialect, columns_remembered);
     return selection;
 }
 
-// The table's columns as the database has them now, less the withheld ones. Asking the table (rather
-// than listing the columns here) keeps every column the ERP adds, while a withheld column can never
-// slip through under another spelling of its name.
-std::string Model::published_columns(db::Dialect dialect) {
-    auto probe = connection_->prepare(db::columns_statement(dialect, resource_.table));
+std::string Model::columns_memo() const {
+    return "columns of " + std::string(resource_.table);
+}
+
+// The table's columns as the database has them, less the withheld ones. Asking the table (rather than
+// listing the columns here) keeps every column the ERP adds, while a withheld column can never slip
+// through under another spelling of its name. The list is remembered on the connection, so it is as old
+// as the connection at most; a column removed since makes the selection fail, and list() asks again.
+std::string Model::published_columns(db::Dialect dialect, bool& remembered) {
+    const auto memo_key = columns_memo();
+    if (const auto* known = connection_.memo(memo_key)) {
+        remembered = true;
+        return *known;
+    }
+    remembered = false;
+    auto probe = connection_.connection().prepare(db::columns_statement(dialect, resource_.table));
     probe->step();
     std::string list;
     for (int i = 0; i < probe->column_count(); ++i) {
@@ -68,6 +104,7 @@ std::string Model::published_columns(db::Dialect dialect) {
         list += db::quote_identifier(dialect, name);
     }
     if (list.empty()) throw db::Error("the table has no column to list");
+    connection_.remember(memo_key, list);
     return list;
 }
 
@@ -75,10 +112,15 @@ void Model::remove(std::int32_t key) {
     // A resource without a key has no delete: its statement has no text, which the data layer refuses.
     const auto sql = resource_.key.empty()
                          ? std::string()
-                         : db::delete_statement(connection_->dialect(), resource_.table, resource_.key);
-    auto statement = connection_->prepare(sql);
-    statement->bind_int(1, key);
-    statement->execute();
+                         : db::delete_statement(connection_.dialect(), resource_.table, resource_.key);
+    try {
+        auto& statement = connection_.statement(sql);
+        statement.bind_int(1, key);
+        statement.execute();
+    } catch (const db::Error& e) {
+        connection_.note_failure(e);
+        throw;
+    }
 }
 
 } // namespace resources

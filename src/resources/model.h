@@ -1,11 +1,13 @@
-// The generic model: the list and delete of any resource declaration, over a connection it owns for the
-// length of one request.
+// The generic model: the list and delete of any resource declaration, over a connection it leases for
+// the length of one request.
 //
 // Failures are exceptions: db::Error from the database, which the controller turns into the client's
-// texts. Destruction hands the connection back (closes it), on every path.
+// texts; a link-level one marks the connection broken, so that it is never handed out again.
+// Destruction hands the connection back, on every path.
 #pragma once
 
 #include "db/connection.h"
+#include "db/pool.h"
 #include "db/statements.h"
 #include "http/query.h"
 #include "resources/resource.h"
@@ -13,21 +15,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace resources {
 
-// An opened selection: the statement positioned on its first row, unless there is none.
+// An opened selection: the statement positioned on its first row, unless there is none. The statement
+// belongs to the model's connection and is valid while the model lives.
 struct ResultSet {
-    std::unique_ptr<db::Statement> rows;
+    db::Statement* rows = nullptr;
     bool empty = true;
 };
 
 class Model {
 public:
-    Model(const Resource& resource, std::unique_ptr<db::Connection> connection);
-    ~Model();
-    Model(const Model&) = delete;
-    Model& operator=(const Model&) = delete;
+    Model(const Resource& resource, db::Lease connection);
 
     // The filtered, bounded selection of the resource: every filter of its table that the query names
     // compares its column by equality or, with a "*" in the value, by pattern; all must hold.
@@ -35,12 +36,20 @@ public:
     // Deletes the rows whose key column equals `key`; a resource without a key refuses (db::Error).
     void remove(std::int32_t key);
 
+    // Whether `failure`, thrown by list(), found a connection that had served before dead: no row was
+    // read yet, so the list may run again on a fresh connection.
+    bool lost_pooled_connection(const db::Error& failure) const;
+    // Reports a failure met while reading the rows of list(): a link-level one breaks the connection.
+    void note_failure(const db::Error& failure) { connection_.note_failure(failure); }
+
 private:
-    db::Selection selection();
-    std::string published_columns(db::Dialect dialect);
+    ResultSet select(const std::vector<db::Condition>& conditions, bool& columns_remembered);
+    db::Selection selection(bool& columns_remembered);
+    std::string published_columns(db::Dialect dialect, bool& remembered);
+    std::string columns_memo() const;
 
     const Resource& resource_;
-    std::unique_ptr<db::Connection> connection_;
+    db::Lease connection_;
 };
 
 } // namespace resources

@@ -1,12 +1,15 @@
 // The database keys with their defaults and the failure texts; see database.h.
 #include "settings/database.h"
 
+#include "settings/file_stamp.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
 #include "text/path.h"
 
 #include <boost/beast/core/string.hpp>
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -47,9 +50,40 @@ Database read_keys(const std::filesystem::path& settings_file) {
     return db;
 }
 
-} // namespace
+// The last reading of each settings file, reused while the file's stamp is unchanged. Only a reading of
+// a settled file is kept, so a file written again within the same tick of its clock is read again.
+class ReadingCache {
+public:
+    std::optional<Database> find(const std::filesystem::path& file, const FileStamp& stamp) {
+        const std::lock_guard lock(mutex_);
+        const auto found = readings_.find(file);
+        if (found == readings_.end() || !found->second.stamp.same_state(stamp)) return std::nullopt;
+        return found->second.database;
+    }
 
-Database read_database(const std::filesystem::path& settings_file) {
+    void keep(const std::filesystem::path& file, const FileStamp& stamp, const Database& database) {
+        const std::lock_guard lock(mutex_);
+        if (readings_.size() >= max_files && !readings_.contains(file)) readings_.clear();
+        readings_.insert_or_assign(file, Reading{stamp, database});
+    }
+
+private:
+    // A service reads one settings file; the bound only keeps a process that reads many from growing.
+    static constexpr std::size_t max_files = 16;
+    struct Reading {
+        FileStamp stamp;
+        Database database;
+    };
+    std::mutex mutex_;
+    std::map<std::filesystem::path, Reading> readings_;
+};
+
+ReadingCache& reading_cache() {
+    static ReadingCache cache;
+    return cache;
+}
+
+Database read_afresh(const std::filesystem::path& settings_file) {
     std::error_code error;
     const auto status = std::filesystem::status(settings_file, error);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -63,6 +97,21 @@ Database read_database(const std::filesystem::path& settings_file) {
     } catch (const std::exception& e) {
         throw Error(std::string(setup_failed_text) + e.what());
     }
+}
+
+} // namespace
+
+Database read_database(const std::filesystem::path& settings_file) {
+    const auto before = file_stamp(settings_file);
+    if (before && before->settled) {
+        if (auto known = reading_cache().find(settings_file, *before)) return std::move(*known);
+    }
+    Database database = read_afresh(settings_file);
+    // Kept only when the file did not change while it was read.
+    const auto after = file_stamp(settings_file);
+    if (before && after && before->settled && after->same_state(*before))
+        reading_cache().keep(settings_file, *before, database);
+    return database;
 }
 
 } // namespace settings

@@ -1,7 +1,9 @@
 // The database the settings file describes: which backend, where, and the login.
 //
-// The file is read afresh by every call, so an edit (or a file put back after removal) applies to the next
-// connection without a restart. Opening the database is the data layer's job; this only reads the keys.
+// Every call looks at the file, so an edit (or a file put back after removal) applies to the next
+// connection without a restart. The parsed keys are reused while the file's identity, size and
+// modification time are unchanged (and its modification is old enough to be told from a newer one), so a
+// call costs one stat. Thread safe. Opening the database is the data layer's job; this only reads the keys.
 #pragma once
 
 #include "settings/error.h"

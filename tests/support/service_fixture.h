@@ -33,6 +33,12 @@ public:
         before_start(service_);
         service_.start(address, 0);
     }
+    // The service with its own connection pool settings (short lifetimes, for instance).
+    RunningService(const std::string& settings, db::PoolOptions pool)
+        : settings_file_(write_settings(dir_, settings)),
+          service_(settings_file_, log_, {}, std::move(pool)) {
+        service_.start("127.0.0.1", 0);
+    }
     unsigned short port() const { return service_.port(); }
     const testing_files::TempFolder& dir() const { return dir_; }
     const std::filesystem::path& settings_file() const { return settings_file_; }

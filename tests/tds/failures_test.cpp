@@ -116,18 +116,20 @@ TEST(TdsFailures, ConnectionDroppedInTheMiddleOfAResult) {
     EXPECT_EQ(next.body, kEveryTypeJson);
 }
 
-TEST(TdsFailures, EveryRequestClosesItsConnection) {
+TEST(TdsFailures, RefusedStatementKeepsTheConnectionAndStopClosesIt) {
     ServiceWithTds db;
     db.tds().answer("SELECT", tds::Rows{{{"IdCatEQP", tds::int_(), false}}, {{"1"}}});
     db.tds().answer("DELETE", tds::Failure{547, "conflict"});
     EXPECT_EQ(db.get("/categeqp").status, 200);
     EXPECT_EQ(db.del("/categeqp/1").status, 400);
     EXPECT_EQ(db.get("/modelo").status, 200);
-    EXPECT_EQ(db.tds().connections(), 3);
-    // The service answers before its worker has closed the connection; give the close a moment.
-    for (int i = 0; i < 100 && db.tds().closed_connections() < 3; ++i)
+    // One pooled connection served all three: a refused statement does not break it.
+    EXPECT_EQ(db.tds().connections(), 1);
+    EXPECT_EQ(db.tds().closed_connections(), 0);
+    db.service().service().stop();
+    for (int i = 0; i < 100 && db.tds().closed_connections() < 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(db.tds().closed_connections(), 3);
+    EXPECT_EQ(db.tds().closed_connections(), 1);
 }
 
 } // namespace

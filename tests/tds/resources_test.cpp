@@ -189,7 +189,9 @@ TEST(TdsResources, ConcurrentRequestsEachWorkOnTheirOwnConnection) {
     for (const auto& client : answers)
         for (const auto& a : client)
             EXPECT_EQ(a.body, categories.json);
-    EXPECT_EQ(db.tds().connections(), kClients * kRequests);
+    // Connections are reused between requests, never shared: at most one per concurrent client.
+    EXPECT_GE(db.tds().connections(), 1);
+    EXPECT_LE(db.tds().connections(), kClients);
 }
 
 } // namespace

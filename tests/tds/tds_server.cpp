@@ -11,6 +11,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -18,8 +19,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace tds {
@@ -147,6 +150,19 @@ public:
         const std::lock_guard lock(mutex_);
         return messages_;
     }
+    void drop_connections() {
+        std::promise<void> done;
+        asio::post(io_, [this, &done] {
+            for (auto* socket : open_) {
+                boost::system::error_code ignored;
+                socket->shutdown(tcp::socket::shutdown_both, ignored);
+                socket->close(ignored);
+            }
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+
     int connections() const { return accepted_; }
     int closed_connections() const { return closed_; }
 
@@ -178,6 +194,13 @@ private:
 
     awaitable<void> run_session(Session s) {
         const ClosedOnExit counter{closed_};
+        // Known to drop_connections while it runs (both on the server's one thread).
+        open_.insert(&s.socket);
+        struct Forget {
+            std::set<tcp::socket*>& open;
+            tcp::socket* socket;
+            ~Forget() { open.erase(socket); }
+        } forget{open_, &s.socket};
         try {
             co_await serve(s);
         } catch (const boost::system::system_error&) {
@@ -360,6 +383,7 @@ private:
     // Declared before the io_context: sessions destroyed with it still count themselves here.
     std::atomic<int> accepted_{0};
     std::atomic<int> closed_{0};
+    std::set<tcp::socket*> open_; // sessions' sockets, used on the server's thread only
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, Answer>> rules_;
     std::vector<Request> requests_;
@@ -395,6 +419,9 @@ int Server::connections() const {
 }
 int Server::closed_connections() const {
     return impl_->closed_connections();
+}
+void Server::drop_connections() {
+    impl_->drop_connections();
 }
 
 } // namespace tds

@@ -107,6 +107,9 @@ public:
     // Connections accepted so far, and how many of them have ended.
     int connections() const;
     int closed_connections() const;
+    // Closes every connection the server holds, as a restarted server or a killed session does; the
+    // clients learn of it when they next use theirs.
+    void drop_connections();
 
 private:
     class Impl;

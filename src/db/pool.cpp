@@ -1,0 +1,290 @@
+// The connection pool and its leases; see pool.h.
+//
+// Connections are closed outside the pool's lock: closing a SQL Server connection talks to the server.
+// Whatever is to be closed is moved into a local list declared before the lock, so it is destroyed after
+// the lock is released, on every path.
+#include "db/pool.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace db {
+
+namespace {
+
+// The most statements one connection keeps; the least recently used goes first.
+constexpr std::size_t max_statements = 32;
+
+} // namespace
+
+struct PooledConnection {
+    Params key;
+    std::unique_ptr<Connection> connection;
+    std::chrono::steady_clock::time_point opened;
+    std::chrono::steady_clock::time_point last_used;
+    std::uint64_t generation = 0;
+    bool reused = false;
+    bool broken = false;
+
+    struct Cached {
+        std::unique_ptr<Statement> statement;
+        std::uint64_t last_use = 0;
+    };
+    std::map<std::string, Cached, std::less<>> statements;
+    std::uint64_t uses = 0;
+    std::map<std::string, std::string> memos;
+
+    PooledConnection() = default;
+    PooledConnection(const PooledConnection&) = delete;
+    PooledConnection& operator=(const PooledConnection&) = delete;
+    // Statements go before their connection closes.
+    ~PooledConnection() {
+        statements.clear();
+        close_connection(connection);
+    }
+
+    // Every statement back to its unrun state: no result pending, no read transaction held open.
+    void reset_statements() noexcept {
+        for (auto& [text, cached] : statements)
+            cached.statement->reset();
+    }
+};
+
+// ---- Lease ----
+
+Lease::Lease(std::shared_ptr<Pool> pool, std::unique_ptr<PooledConnection> entry)
+    : pool_(std::move(pool)), entry_(std::move(entry)) {}
+
+Lease::Lease() noexcept = default;
+
+Lease::Lease(Lease&& other) noexcept : pool_(std::move(other.pool_)), entry_(std::move(other.entry_)) {}
+
+Lease& Lease::operator=(Lease&& other) noexcept {
+    if (this != &other) {
+        release();
+        pool_ = std::move(other.pool_);
+        entry_ = std::move(other.entry_);
+    }
+    return *this;
+}
+
+Lease::~Lease() {
+    release();
+}
+
+void Lease::release() noexcept {
+    if (entry_ && pool_) pool_->give_back(std::move(entry_));
+    entry_.reset();
+    pool_.reset();
+}
+
+Connection& Lease::connection() const {
+    if (!entry_) throw Error("no connection is leased");
+    return *entry_->connection;
+}
+
+Statement& Lease::statement(std::string_view sql) {
+    auto& entry = *entry_;
+    const auto use = ++entry.uses;
+    if (const auto found = entry.statements.find(sql); found != entry.statements.end()) {
+        found->second.last_use = use;
+        found->second.statement->reset();
+        return *found->second.statement;
+    }
+    auto prepared = connection().prepare(sql);
+    if (entry.statements.size() >= max_statements) {
+        const auto oldest = std::ranges::min_element(entry.statements, {},
+                                                     [](const auto& item) { return item.second.last_use; });
+        entry.statements.erase(oldest);
+    }
+    auto& cached = entry.statements[std::string(sql)];
+    cached = {std::move(prepared), use};
+    return *cached.statement;
+}
+
+void Lease::forget_statement(std::string_view sql) {
+    if (!entry_) return;
+    if (const auto found = entry_->statements.find(sql); found != entry_->statements.end())
+        entry_->statements.erase(found);
+}
+
+const std::string* Lease::memo(const std::string& key) const {
+    if (!entry_) return nullptr;
+    const auto found = entry_->memos.find(key);
+    return found == entry_->memos.end() ? nullptr : &found->second;
+}
+
+void Lease::remember(const std::string& key, std::string value) {
+    if (entry_) entry_->memos[key] = std::move(value);
+}
+
+void Lease::forget(const std::string& key) {
+    if (entry_) entry_->memos.erase(key);
+}
+
+bool Lease::reused() const {
+    return entry_ && entry_->reused;
+}
+
+void Lease::mark_broken() {
+    if (entry_) entry_->broken = true;
+}
+
+bool Lease::broken() const {
+    return entry_ && entry_->broken;
+}
+
+bool Lease::note_failure(const Error& failure) {
+    if (!entry_ || !is_link_failure(entry_->connection->dialect(), failure)) return false;
+    entry_->broken = true;
+    return true;
+}
+
+// ---- Pool ----
+
+Pool::Pool(PoolOptions options) : options_(std::move(options)) {
+    reaper_ = std::thread([this] { reap(); });
+}
+
+Pool::~Pool() {
+    Entries doomed;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        doomed.swap(idle_);
+        open_ -= doomed.size();
+    }
+    wakeup_.notify_all();
+    reaper_.join();
+}
+
+bool Pool::expired(const PooledConnection& entry, std::chrono::steady_clock::time_point now) const {
+    return now - entry.opened >= options_.max_lifetime || now - entry.last_used >= options_.idle_timeout;
+}
+
+template <typename Predicate> void Pool::take_idle(Entries& doomed, Predicate doomed_if) {
+    const auto first = std::stable_partition(idle_.begin(), idle_.end(),
+                                             [&](const auto& entry) { return !doomed_if(*entry); });
+    const auto count = static_cast<std::size_t>(idle_.end() - first);
+    if (count == 0) return;
+    std::move(first, idle_.end(), std::back_inserter(doomed));
+    idle_.erase(first, idle_.end());
+    open_ -= count;
+    room_.notify_all();
+}
+
+Lease Pool::acquire(const Params& params, Reuse reuse) {
+    Entries doomed; // destroyed after the lock is released
+    std::unique_lock lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!current_ || *current_ != params) current_ = params;
+    const auto deadline = now + options_.wait_timeout;
+    for (;;) {
+        // Idle connections of another key, or past their time, are closed rather than kept.
+        const auto checked = std::chrono::steady_clock::now();
+        take_idle(doomed, [&](const PooledConnection& entry) {
+            return entry.key != params || expired(entry, checked);
+        });
+        if (reuse == Reuse::pooled && !idle_.empty()) {
+            auto entry = std::move(idle_.back());
+            idle_.pop_back();
+            entry->reused = true;
+            return Lease(shared_from_this(), std::move(entry));
+        }
+        if (open_ < options_.max_connections) break;
+        // A new connection: room is made by closing the oldest idle one, or waited for.
+        if (!idle_.empty()) {
+            doomed.push_back(std::move(idle_.front()));
+            idle_.erase(idle_.begin());
+            --open_;
+            continue;
+        }
+        if (room_.wait_until(lock, deadline) == std::cv_status::timeout &&
+            open_ >= options_.max_connections && (reuse == Reuse::fresh || idle_.empty()))
+            throw Error("all " + std::to_string(options_.max_connections) +
+                        " database connections are in use");
+    }
+    ++open_;
+    const auto generation = generation_;
+    lock.unlock();
+
+    auto entry = std::make_unique<PooledConnection>();
+    try {
+        entry->connection = options_.open ? options_.open(params) : open(params);
+    } catch (...) {
+        {
+            const std::lock_guard relock(mutex_);
+            --open_;
+        }
+        room_.notify_one();
+        throw;
+    }
+    entry->key = params;
+    entry->opened = entry->last_used = std::chrono::steady_clock::now();
+    entry->generation = generation;
+    return Lease(shared_from_this(), std::move(entry));
+}
+
+void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
+    entry->reset_statements();
+    std::unique_ptr<PooledConnection> closing; // closed after the lock is released
+    const std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    entry->last_used = now;
+    entry->reused = false;
+    const bool keep = !entry->broken && !stopping_ && entry->generation == generation_ && current_ &&
+                      entry->key == *current_ && now - entry->opened < options_.max_lifetime &&
+                      entry->connection && entry->connection->is_open();
+    if (keep) {
+        try {
+            idle_.push_back(std::move(entry));
+        } catch (...) {
+            closing = std::move(entry); // out of memory: the connection is closed instead
+            --open_;
+        }
+    } else {
+        closing = std::move(entry);
+        --open_;
+    }
+    room_.notify_one();
+}
+
+void Pool::close_all() {
+    Entries doomed;
+    const std::lock_guard lock(mutex_);
+    ++generation_;
+    take_idle(doomed, [](const PooledConnection&) { return true; });
+}
+
+std::size_t Pool::open_count() const {
+    const std::lock_guard lock(mutex_);
+    return open_;
+}
+
+std::size_t Pool::idle_count() const {
+    const std::lock_guard lock(mutex_);
+    return idle_.size();
+}
+
+void Pool::reap() {
+    // Often enough that no connection outlives its idle or life time by more than a quarter of it.
+    const auto period = std::clamp<std::chrono::steady_clock::duration>(
+        std::min(options_.idle_timeout, options_.max_lifetime) / 4, std::chrono::milliseconds(10),
+        std::chrono::seconds(5));
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        wakeup_.wait_for(lock, period, [this] { return stopping_; });
+        if (stopping_) break;
+        Entries doomed;
+        const auto now = std::chrono::steady_clock::now();
+        take_idle(doomed, [&](const PooledConnection& entry) { return expired(entry, now); });
+        if (doomed.empty()) continue;
+        lock.unlock();
+        doomed.clear();
+        lock.lock();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,133 @@
+// Connection reuse: a pool of open connections, keyed by everything that opens one (db::Params).
+//
+// A request leases a connection and hands it back when the lease ends. The pool serves the key it was
+// last asked for: a lease for another key (the settings changed) closes the idle connections of the old
+// one at once, and its leased ones when they come back, so a changed setting is used from the next lease
+// on. It holds at most max_connections (idle, leased and being opened together); a connection idle for
+// longer than idle_timeout, or open for longer than max_lifetime, is closed (a thread of the pool's own
+// closes them while no request comes). A lease marked broken (a link-level failure) discards its
+// connection. Two leases never hold the same connection.
+//
+// Per connection the pool keeps its statements, prepared once for each text and reset between uses, and
+// small remembered texts (memos) its users derive from the connection, which live as long as it does.
+#pragma once
+
+#include "db/connection.h"
+#include "db/open.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace db {
+
+struct PoolOptions {
+    std::size_t max_connections = 32;
+    std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(60);
+    std::chrono::steady_clock::duration max_lifetime = std::chrono::minutes(5);
+    // How long a lease waits for room when every connection is leased.
+    std::chrono::steady_clock::duration wait_timeout = std::chrono::seconds(10);
+    // Opens a connection; db::open unless a test puts its own.
+    std::function<std::unique_ptr<Connection>(const Params&)> open;
+};
+
+// Whether a lease may take an idle connection, or must have one opened for it.
+enum class Reuse { pooled, fresh };
+
+class Pool;
+struct PooledConnection;
+
+// One connection, held by one user until the lease ends; then it goes back to its pool (or is closed,
+// when it broke or its pool no longer wants it). Move-only.
+class Lease {
+public:
+    Lease() noexcept;
+    Lease(Lease&& other) noexcept;
+    Lease& operator=(Lease&& other) noexcept;
+    ~Lease();
+
+    explicit operator bool() const { return entry_ != nullptr; }
+    Connection& connection() const;
+    Dialect dialect() const { return connection().dialect(); }
+
+    // The connection's statement of `sql`, prepared the first time it is asked for and reset (no run,
+    // no bindings) every time it is handed out. Valid while the lease lasts. Throws db::Error when the
+    // statement cannot be prepared.
+    Statement& statement(std::string_view sql);
+    // Drops the statement of `sql`, if the connection keeps one.
+    void forget_statement(std::string_view sql);
+
+    // A text remembered on this connection under `key`; null when there is none.
+    const std::string* memo(const std::string& key) const;
+    void remember(const std::string& key, std::string value);
+    void forget(const std::string& key);
+
+    // Whether the connection was used before this lease (taken from the idle ones).
+    bool reused() const;
+    // The connection must not be used again: it is closed when the lease ends.
+    void mark_broken();
+    bool broken() const;
+    // Marks the connection broken when `failure` is a link-level one; tells whether it was.
+    bool note_failure(const Error& failure);
+
+private:
+    friend class Pool;
+    Lease(std::shared_ptr<Pool> pool, std::unique_ptr<PooledConnection> entry);
+    void release() noexcept;
+
+    std::shared_ptr<Pool> pool_; // a lease keeps its pool alive
+    std::unique_ptr<PooledConnection> entry_;
+};
+
+// Made with std::make_shared: leases keep the pool alive.
+class Pool : public std::enable_shared_from_this<Pool> {
+public:
+    explicit Pool(PoolOptions options = {});
+    // Closes every idle connection; leases still held must end before the pool does.
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    // A connection for `params`: an idle one of that key unless `reuse` asks for a fresh one, else newly
+    // opened. Throws db::Error when it cannot be opened, or when no room frees up within wait_timeout.
+    Lease acquire(const Params& params, Reuse reuse = Reuse::pooled);
+
+    // Closes every idle connection now, and each leased one when it comes back.
+    void close_all();
+
+    // Connections open (idle, leased or being opened), and idle ones.
+    std::size_t open_count() const;
+    std::size_t idle_count() const;
+
+private:
+    friend class Lease;
+    using Entries = std::vector<std::unique_ptr<PooledConnection>>;
+
+    void give_back(std::unique_ptr<PooledConnection> entry) noexcept;
+    bool expired(const PooledConnection& entry, std::chrono::steady_clock::time_point now) const;
+    // Moves the idle entries that `doomed_if` selects into `doomed`; the caller holds the lock.
+    template <typename Predicate> void take_idle(Entries& doomed, Predicate doomed_if);
+    void reap();
+
+    const PoolOptions options_;
+    mutable std::mutex mutex_;
+    std::condition_variable room_;   // a connection was closed or came back
+    std::condition_variable wakeup_; // the reaper's: stop
+    Entries idle_;                   // most recently used last
+    std::size_t open_ = 0;
+    std::optional<Params> current_; // the key served now
+    std::uint64_t generation_ = 0;  // raised by close_all: older connections close when they come back
+    bool stopping_ = false;
+    std::thread reaper_;
+};
+
+} // namespace db

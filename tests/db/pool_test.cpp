@@ -1,0 +1,210 @@
+// The connection pool's own rules, over connections that record what happens to them: reuse of one key,
+// the drain of an old key, discarding a broken connection, the idle and life times, the bound, and that
+// two leases never hold one connection.
+#include "db/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the pool did with the connections it opened.
+struct Ledger {
+    std::atomic<int> opened{0};
+    std::atomic<int> closed{0};
+    std::atomic<bool> shared{false}; // two users were ever inside one connection at once
+};
+
+class RecordingConnection final : public db::Connection {
+public:
+    RecordingConnection(Ledger& ledger, int number) : ledger_(ledger), number_(number) {}
+    ~RecordingConnection() override { close(); }
+    db::Dialect dialect() const override { return db::Dialect::SqlServer; }
+    std::unique_ptr<db::Statement> prepare(std::string_view) override { throw db::Error("not used"); }
+    bool is_open() const override { return open_; }
+    void close() override {
+        if (open_) ++ledger_.closed;
+        open_ = false;
+    }
+    int number() const { return number_; }
+
+    // Held by one user for a moment; a second one inside at the same time is recorded.
+    void use() {
+        if (users_.fetch_add(1) != 0) ledger_.shared = true;
+        std::this_thread::yield();
+        users_.fetch_sub(1);
+    }
+
+private:
+    Ledger& ledger_;
+    int number_;
+    bool open_ = true;
+    std::atomic<int> users_{0};
+};
+
+std::shared_ptr<db::Pool> make_pool(Ledger& ledger, db::PoolOptions options = {}) {
+    options.open = [&ledger](const db::Params&) {
+        return std::make_unique<RecordingConnection>(ledger, ++ledger.opened);
+    };
+    return std::make_shared<db::Pool>(std::move(options));
+}
+
+// Options with one time or bound changed from the defaults.
+template <typename Field, typename Value> db::PoolOptions with(Field db::PoolOptions::*field, Value value) {
+    db::PoolOptions options;
+    options.*field = value;
+    return options;
+}
+
+db::Params params(std::string password = "one") {
+    db::Params p;
+    p.server = "erp-db";
+    p.database = "VALDORIM";
+    p.user = "zorvel";
+    p.password = std::move(password);
+    return p;
+}
+
+int number(const db::Lease& lease) {
+    return dynamic_cast<RecordingConnection&>(lease.connection()).number();
+}
+
+// Waits (bounded) for the pool's own thread to close connections.
+void wait_for_closed(const Ledger& ledger, int count) {
+    for (int i = 0; i < 200 && ledger.closed < count; ++i)
+        std::this_thread::sleep_for(10ms);
+}
+
+TEST(ConnectionPool, ReusesTheConnectionOfTheSameKey) {
+    Ledger ledger;
+    auto pool = make_pool(ledger);
+    int first = 0;
+    {
+        auto lease = pool->acquire(params());
+        EXPECT_FALSE(lease.reused());
+        first = number(lease);
+    }
+    for (int i = 0; i < 5; ++i) {
+        auto lease = pool->acquire(params());
+        EXPECT_TRUE(lease.reused());
+        EXPECT_EQ(number(lease), first);
+    }
+    EXPECT_EQ(ledger.opened, 1);
+    // A fresh lease opens a new connection even with one idle.
+    auto fresh = pool->acquire(params(), db::Reuse::fresh);
+    EXPECT_FALSE(fresh.reused());
+    EXPECT_EQ(ledger.opened, 2);
+}
+
+TEST(ConnectionPool, AnotherKeyDrainsTheOldConnections) {
+    Ledger ledger;
+    auto pool = make_pool(ledger);
+    auto held = pool->acquire(params("one"));
+    { auto idle = pool->acquire(params("one")); }
+    EXPECT_EQ(pool->idle_count(), 1u);
+    // The password changed: the idle connection closes at once, the held one when it comes back.
+    auto changed = pool->acquire(params("two"));
+    EXPECT_EQ(ledger.opened, 3);
+    EXPECT_EQ(ledger.closed, 1);
+    held = db::Lease();
+    EXPECT_EQ(ledger.closed, 2);
+    changed = db::Lease();
+    EXPECT_EQ(pool->idle_count(), 1u);
+    EXPECT_EQ(number(pool->acquire(params("two"))), 3);
+}
+
+TEST(ConnectionPool, BrokenConnectionIsNeverHandedOutAgain) {
+    Ledger ledger;
+    auto pool = make_pool(ledger);
+    {
+        auto lease = pool->acquire(params());
+        // Not a link failure: the connection stays.
+        EXPECT_FALSE(lease.note_failure(db::Error("conflict", "23000", 547)));
+        EXPECT_FALSE(lease.broken());
+    }
+    EXPECT_EQ(pool->idle_count(), 1u);
+    for (const auto& failure : {db::Error("link", "08S01", 0), db::Error("timeout", "HYT00", 0)}) {
+        auto lease = pool->acquire(params());
+        EXPECT_TRUE(lease.note_failure(failure)) << failure.sqlstate;
+        EXPECT_TRUE(lease.broken());
+    }
+    EXPECT_EQ(pool->idle_count(), 0u);
+    EXPECT_EQ(pool->open_count(), 0u);
+    EXPECT_EQ(ledger.closed, 2);
+    EXPECT_FALSE(pool->acquire(params()).reused());
+}
+
+TEST(ConnectionPool, IdleAndOldConnectionsAreClosed) {
+    {
+        Ledger ledger;
+        auto pool = make_pool(ledger, with(&db::PoolOptions::idle_timeout, 50ms));
+        { auto lease = pool->acquire(params()); }
+        wait_for_closed(ledger, 1); // nothing else happens: the pool's thread closes it
+        EXPECT_EQ(ledger.closed, 1);
+        EXPECT_EQ(pool->open_count(), 0u);
+    }
+    {
+        Ledger ledger;
+        auto pool = make_pool(ledger, with(&db::PoolOptions::max_lifetime, 100ms));
+        auto lease = pool->acquire(params());
+        std::this_thread::sleep_for(150ms);
+        lease = db::Lease(); // past its life while leased: closed when it comes back
+        EXPECT_EQ(ledger.closed, 1);
+        EXPECT_FALSE(pool->acquire(params()).reused());
+    }
+}
+
+TEST(ConnectionPool, IsBoundedAndWaitsForRoom) {
+    Ledger ledger;
+    auto options = with(&db::PoolOptions::max_connections, std::size_t{2});
+    options.wait_timeout = 100ms;
+    auto pool = make_pool(ledger, std::move(options));
+    auto a = pool->acquire(params());
+    auto b = pool->acquire(params());
+    EXPECT_THROW(pool->acquire(params()), db::Error);
+    EXPECT_EQ(ledger.opened, 2);
+    // Room made while a lease waits lets it through.
+    std::jthread returner([&] {
+        std::this_thread::sleep_for(20ms);
+        a = db::Lease();
+    });
+    EXPECT_TRUE(pool->acquire(params()));
+}
+
+TEST(ConnectionPool, CloseAllClosesIdleNowAndLeasedOnReturn) {
+    Ledger ledger;
+    auto pool = make_pool(ledger);
+    auto held = pool->acquire(params());
+    { auto idle = pool->acquire(params()); }
+    pool->close_all();
+    EXPECT_EQ(ledger.closed, 1);
+    held = db::Lease();
+    EXPECT_EQ(ledger.closed, 2);
+    EXPECT_EQ(pool->open_count(), 0u);
+}
+
+TEST(ConnectionPool, ConcurrentLeasesNeverShareAConnection) {
+    Ledger ledger;
+    auto pool = make_pool(ledger, with(&db::PoolOptions::max_connections, std::size_t{4}));
+    {
+        std::vector<std::jthread> users;
+        for (int t = 0; t < 8; ++t)
+            users.emplace_back([&] {
+                for (int i = 0; i < 500; ++i) {
+                    auto lease = pool->acquire(params());
+                    dynamic_cast<RecordingConnection&>(lease.connection()).use();
+                }
+            });
+    }
+    EXPECT_FALSE(ledger.shared);
+    EXPECT_LE(ledger.opened, 4);
+}
+
+} // namespace
