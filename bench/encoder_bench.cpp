@@ -151,6 +151,7 @@ public:
         return true;
     }
     std::int64_t execute() override { return 0; }
+    void reset() noexcept override { row_ = -1; }
     int column_count() override { return static_cast<int>(columns_.size()); }
     const db::Column& column(int index) override { return columns_[static_cast<std::size_t>(index)]; }
     bool is_null(int index) override { return cell(index).size == kNull; }

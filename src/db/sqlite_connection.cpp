@@ -272,10 +272,6 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
             throw failure(sqlite3_errmsg(raw));
     };
     sqlite3_busy_timeout(raw, busy_timeout_ms);
-    // Names are always quoted with "...": a quoted name the table lacks must fail as "no such column",
-    // never be read as a text literal.
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // Reading the schema here makes a file that is not a database fail now rather than at the first query.
     run("SELECT 1 FROM sqlite_master LIMIT 1");
     run("PRAGMA foreign_keys = ON");

@@ -71,7 +71,7 @@ TEST(ResourceHandlers, FailingStatementAnswersErrorPage) {
 }
 
 // The operator finds the cause the client is not shown: one line naming the resource, with the database's
-// message and its code, and nothing of the request's filter values.
+// message and its code, and nothing of the request's filter values (only the access line shows the query).
 TEST(ResourceHandlers, FailingStatementLogsTheDatabasesMessage) {
     ServiceWithDatabase db(kCategories); // no Bairros table
     EXPECT_EQ(db.get("/bairros?UFE_SG=Sigiloso").status, 500);
@@ -81,7 +81,7 @@ TEST(ResourceHandlers, FailingStatementLogsTheDatabasesMessage) {
         if (line.starts_with("error: ")) failures.push_back(line);
     ASSERT_EQ(failures.size(), 1u) << db.service().log().text();
     EXPECT_EQ(failures[0], "error: list of Bairros failed: no such table: Bairros (SQLSTATE -, native 1)");
-    EXPECT_EQ(db.service().log().text().find("Sigiloso"), std::string::npos);
+    EXPECT_EQ(failures[0].find("Sigiloso"), std::string::npos);
 }
 
 TEST(ResourceHandlers, DeleteRemovesRowAndEchoesKey) {

@@ -36,6 +36,7 @@ public:
         ++log_.executions;
         return 0;
     }
+    void reset() noexcept override {}
     int column_count() override { return 0; }
     const db::Column& column(int) override { throw db::Error("no columns"); }
     bool is_null(int) override { throw db::Error("no current row"); }
