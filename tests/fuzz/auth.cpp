@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         total += piece.size();
     check(total <= input.size());
 
-    static const http::Step step = http::basic_auth_step({"zorvel", "s3cret:\"x\""});
+    static const http::Step step = http::basic_auth_step(
+        std::make_shared<const http::AcceptedCredentials>(http::Credentials{"zorvel", "s3cret:\"x\""}));
     // The first byte chooses where the credentials travel: the header, or the query string.
     const bool in_header = size == 0 || (data[0] & 1) == 0;
     const std::string_view rest = size == 0 ? input : input.substr(1);
