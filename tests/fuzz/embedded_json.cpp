@@ -6,6 +6,7 @@
 #include "json/writer.h"
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
 #include <cstdint>
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value.is_string())
             check(value.as_string() == valid);
         else
-            check(value == parse(trimmed(input)));
+            // Compared as text: Boost.JSON reads some valid literals (0e500) as NaN, which equals nothing.
+            check(boost::json::serialize(value) == boost::json::serialize(parse(trimmed(input))));
     }
     return 0;
 }
