@@ -4,6 +4,7 @@
 
 #include "settings/profile.h"
 
+#include <optional>
 #include <system_error>
 
 #ifdef _WIN32
@@ -39,23 +40,38 @@ std::filesystem::path settings_path(const std::filesystem::path& executable) {
     return executable.parent_path() / std::filesystem::path(name + std::filesystem::path(".ini").native());
 }
 
-ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) noexcept {
+namespace {
+
+// The file's profile, or nothing when it is missing or cannot be read: the values read this way all
+// have a safe default for that case.
+std::optional<Profile> load_if_readable(const std::filesystem::path& settings_file) noexcept {
     try {
         std::error_code error;
-        if (!std::filesystem::is_regular_file(settings_file, error)) return {};
-        const Profile profile = Profile::load(settings_file);
-        return {profile.get(section_name, "ApiUser").value_or(""),
-                profile.get(section_name, "ApiPassword").value_or("")};
+        if (!std::filesystem::is_regular_file(settings_file, error)) return std::nullopt;
+        return Profile::load(settings_file);
     } catch (...) {
-        return {}; // an unreadable file accepts nobody, which is the safe side
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) noexcept {
+    try {
+        // An unreadable file accepts nobody, which is the safe side.
+        const auto profile = load_if_readable(settings_file);
+        if (!profile) return {};
+        return {profile->get(section_name, "ApiUser").value_or(""),
+                profile->get(section_name, "ApiPassword").value_or("")};
+    } catch (...) {
+        return {};
     }
 }
 
 std::string read_log_level(const std::filesystem::path& settings_file) noexcept {
     try {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(settings_file, error)) return {};
-        return Profile::load(settings_file).get(section_name, "LogLevel").value_or("");
+        const auto profile = load_if_readable(settings_file);
+        return profile ? profile->get(section_name, "LogLevel").value_or("") : std::string();
     } catch (...) {
         return {};
     }
