@@ -31,9 +31,11 @@ if(ZORVEL_SQLITE_FOUND)
     message(STATUS "SQLite ${ZORVEL_SQLITE_VERSION}: compiled from ${ZORVEL_SQLITE_DIR}")
     add_library(zorvel_sqlite3 STATIC ${ZORVEL_SQLITE_DIR}/sqlite3.c)
     target_include_directories(zorvel_sqlite3 SYSTEM PUBLIC ${ZORVEL_SQLITE_DIR})
-    # Threads share nothing but the library itself (a connection per request); no loadable extensions.
+    # Threads share nothing but the library itself (a connection serves one request at a time); no loadable
+    # extensions.
     target_compile_definitions(zorvel_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0
-                                                      SQLITE_OMIT_DEPRECATED)
+                                                      SQLITE_OMIT_DEPRECATED
+                                                      SQLITE_ENABLE_COLUMN_METADATA)
     # Third-party source, kept as it is published: its warnings are not ours to fix.
     target_compile_options(zorvel_sqlite3 PRIVATE -w)
     target_link_libraries(zorvel_windows INTERFACE zorvel_sqlite3)

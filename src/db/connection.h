@@ -90,6 +90,15 @@ public:
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     virtual bool is_open() const = 0;
     virtual void close() = 0;
+    // Whether the column of a table holds text kept in an order where every value starting with a given
+    // ASCII text lies between that text and its successor, so that a range over the column (and an index
+    // on it) can narrow a comparison by upper case. Only SQLite says yes: for a column with TEXT affinity
+    // and a built-in collation, in a table with rowids.
+    virtual bool text_ordered_column(std::string_view table, std::string_view column) {
+        (void)table;
+        (void)column;
+        return false;
+    }
 };
 
 // A failure that leaves the connection unusable: the link is gone or timed out (SQLSTATE class 08,

@@ -243,6 +243,31 @@ public:
     bool is_open() const override { return db_ != nullptr; }
     void close() override { db_.reset(); }
 
+    // TEXT affinity keeps every value of the column text (or NULL, or a blob, which sorts after all
+    // text and equals no text), and BINARY, NOCASE and RTRIM all order a text's extensions right after
+    // it. Other collations, other affinities (a number column compares numerically with a text value),
+    // views, tables without rowids (the rows found through a range keep the rowid order a scan gives)
+    // and unknown names: no.
+    bool text_ordered_column(std::string_view table, std::string_view column) override {
+        if (!db_) return false;
+        const std::string table_name(table);
+        const char* declared = nullptr;
+        const char* collation = nullptr;
+        int primary_key = 0;
+        if (sqlite3_table_column_metadata(db_.get(), "main", table_name.c_str(), "_rowid_", nullptr, nullptr,
+                                          nullptr, &primary_key, nullptr) != SQLITE_OK ||
+            primary_key == 0)
+            return false;
+        if (sqlite3_table_column_metadata(db_.get(), "main", table_name.c_str(), std::string(column).c_str(),
+                                          &declared, &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        const auto type = text::ascii_upper(declared != nullptr ? declared : "");
+        const auto has = [&type](const char* part) { return type.find(part) != std::string::npos; };
+        const bool text_affinity = !has("INT") && (has("CHAR") || has("CLOB") || has("TEXT"));
+        const auto order = text::ascii_upper(collation != nullptr ? collation : "BINARY");
+        return text_affinity && (order == "BINARY" || order == "NOCASE" || order == "RTRIM");
+    }
+
 private:
     Handle db_;
 };

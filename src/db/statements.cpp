@@ -7,6 +7,9 @@
 // compares the column through the ZUPPER function, the pattern being upper-cased already.
 #include "db/statements.h"
 
+#include "text/ascii.h"
+#include "text/trim.h"
+
 #include <algorithm>
 
 namespace db {
@@ -14,6 +17,29 @@ namespace db {
 std::string stars_to_percent(std::string pattern) {
     std::replace(pattern.begin(), pattern.end(), '*', '%');
     return pattern;
+}
+
+std::string caseless_prefix(std::string_view value) {
+    value = text::trim_end(value, text::kPadding);
+    const auto end = std::find_if(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == 0 || byte >= 0x7F || text::is_ascii_letter(c);
+    });
+    return std::string(value.begin(), end);
+}
+
+void bind_conditions(Statement& statement, const std::vector<Condition>& conditions) {
+    int index = 0;
+    for (const auto& condition : conditions) {
+        statement.bind_text(++index, condition.value);
+        if (condition.range_prefix.empty()) continue;
+        // Every text starting with the prefix sorts below the prefix with its last character's successor;
+        // the prefix is ASCII below DEL, so that successor is ASCII too.
+        std::string end = condition.range_prefix;
+        end.back() = static_cast<char>(end.back() + 1);
+        statement.bind_text(++index, condition.range_prefix);
+        statement.bind_text(++index, end);
+    }
 }
 
 std::string quote_identifier(Dialect dialect, std::string_view name) {
@@ -39,6 +65,9 @@ void append_condition(std::string& sql, Dialect dialect, const Condition& condit
         sql += "ZUPPER(" + column + ") LIKE ?";
     } else {
         sql += column + " = ? COLLATE ZUPPER";
+        // The range holds every row the comparison can match, in the column's own order: an index on the
+        // column finds them without reading the table, and the comparison above still decides.
+        if (!condition.range_prefix.empty()) sql += " AND " + column + " >= ? AND " + column + " < ?";
     }
 }
 
@@ -53,8 +82,14 @@ std::string select_statement(Dialect dialect, const Selection& selection,
         sql += i == 0 ? " WHERE " : " AND ";
         append_condition(sql, dialect, conditions[i]);
     }
-    if (!selection.order_desc.empty())
+    if (!selection.order_desc.empty()) {
         sql += " ORDER BY " + quote_identifier(dialect, selection.order_desc) + " DESC";
+    } else if (std::any_of(conditions.begin(), conditions.end(),
+                           [](const Condition& c) { return !c.range_prefix.empty(); })) {
+        // Rows found through an index come in its order; they are put back in the table's own order,
+        // the one a scan gives, so that a list reads the same whichever way its rows were found.
+        sql += " ORDER BY _rowid_";
+    }
     if (dialect == Dialect::SQLite) sql += " LIMIT " + std::to_string(kMaxRows);
     return sql;
 }

@@ -15,11 +15,24 @@ namespace db {
 inline constexpr int kMaxRows = 500;
 
 // One filter condition: the column compared, by equality or by pattern (LIKE), with one text value.
+// On SQLite an equality may also carry a range prefix (see caseless_prefix): the column is then also
+// bound to the range of texts starting with it, which an index on the column can serve; the rows are
+// then ordered by rowid, the order a scan of the table gives.
 struct Condition {
     std::string_view column;
     bool pattern = false;
     std::string value;
+    std::string range_prefix;
 };
+
+// The longest start of an equality value (blanks at its end set aside, as the comparison ignores them)
+// made of ASCII characters that have no case: digits, punctuation, blanks, controls. No other character
+// upper-cases to any of them, so every text equal to the value by upper case starts with this exact
+// prefix. Codes, numbers and dates are all prefix; a name has none.
+std::string caseless_prefix(std::string_view value);
+
+// Binds the values of the conditions to a statement made by select_statement, in their order.
+void bind_conditions(Statement& statement, const std::vector<Condition>& conditions);
 
 // Every "*" becomes "%"; everything else, "%" and "_" included, stays as it is.
 std::string stars_to_percent(std::string pattern);

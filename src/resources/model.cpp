@@ -20,9 +20,10 @@ ResultSet Model::list(const http::QueryDict& query) {
         std::string value = text::upper_case(it->second);
         const bool pattern = value.find('*') != std::string::npos;
         conditions.push_back(
-            {name, pattern, pattern ? db::stars_to_percent(std::move(value)) : std::move(value)});
+            {name, pattern, pattern ? db::stars_to_percent(std::move(value)) : std::move(value), {}});
     }
     try {
+        narrow_by_range(conditions);
         bool remembered = false;
         try {
             return select(conditions, remembered);
@@ -48,8 +49,7 @@ ResultSet Model::select(const std::vector<db::Condition>& conditions, bool& colu
     ResultSet result;
     auto& statement = connection_.statement(sql);
     result.rows = &statement;
-    for (std::size_t i = 0; i < conditions.size(); ++i)
-        statement.bind_text(static_cast<int>(i + 1), conditions[i].value);
+    db::bind_conditions(statement, conditions);
     try {
         result.empty = !statement.step();
     } catch (const db::Error&) {
@@ -58,6 +58,29 @@ ResultSet Model::select(const std::vector<db::Condition>& conditions, bool& colu
         throw;
     }
     return result;
+}
+
+// On SQLite, an equality on a text column of a table also bounds the column to the values starting with
+// the value's caseless prefix, so that an index on the column finds the rows (a code, a number, a tax id)
+// instead of a scan comparing every row by upper case. What the column is, is remembered per connection.
+void Model::narrow_by_range(std::vector<db::Condition>& conditions) {
+    if (connection_.dialect() != db::Dialect::SQLite || resource_.view) return;
+    for (auto& condition : conditions) {
+        if (condition.pattern) continue;
+        auto prefix = db::caseless_prefix(condition.value);
+        if (prefix.empty()) continue;
+        const auto memo_key =
+            "text order of " + std::string(resource_.table) + "." + std::string(condition.column);
+        const auto* known = connection_.memo(memo_key);
+        if (known == nullptr) {
+            connection_.remember(
+                memo_key, connection_.connection().text_ordered_column(resource_.table, condition.column)
+                              ? "yes"
+                              : "no");
+            known = connection_.memo(memo_key);
+        }
+        if (*known == "yes") condition.range_prefix = std::move(prefix);
+    }
 }
 
 db::Selection Model::selection(bool& columns_remembered) {

@@ -44,6 +44,7 @@ public:
 
 private:
     ResultSet select(const std::vector<db::Condition>& conditions, bool& columns_remembered);
+    void narrow_by_range(std::vector<db::Condition>& conditions);
     db::Selection selection(bool& columns_remembered);
     std::string published_columns(db::Dialect dialect, bool& remembered);
     std::string columns_memo() const;

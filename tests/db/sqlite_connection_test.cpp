@@ -1,5 +1,6 @@
 // The SQLite backend against real database files: opening rules, statements, type kinds, ZUPPER.
 #include "db/sqlite_connection.h"
+#include "db/statements.h"
 
 #include "support/temp_files.h"
 #include "text/upper.h"
@@ -271,6 +272,60 @@ TEST_F(SqliteStatementTest, ZupperCollationComparesLikeSqlServer) {
     auto ordered = connection->prepare(
         "SELECT column1 FROM (VALUES ('b'), ('A'), ('a '), ('C')) ORDER BY column1 COLLATE ZUPPER, column1");
     EXPECT_EQ(column_texts(*ordered), (Ids{"A", "a ", "b", "C"}));
+}
+
+TEST_F(SqliteStatementTest, TextOrderedColumnsAreTextAffinityWithABuiltInCollation) {
+    connection
+        ->prepare("CREATE TABLE Ordem (a varchar(18), b nvarchar(5) COLLATE NOCASE, c text COLLATE RTRIM, "
+                  "d char(2) COLLATE ZUPPER, e int, f numeric(10), g blob, h, i \"CHARINT\")")
+        ->execute();
+    connection->prepare("CREATE VIEW Vista AS SELECT a FROM Ordem")->execute();
+    connection->prepare("CREATE TABLE Chaves (a varchar(9) PRIMARY KEY) WITHOUT ROWID")->execute();
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"a", true},  {"b", true},  {"c", true},  {"d", false}, {"e", false},
+        {"f", false}, {"g", false}, {"h", false}, {"i", false}, {"nenhuma", false}};
+    for (const auto& [column, ordered] : cases)
+        EXPECT_EQ(connection->text_ordered_column("Ordem", column), ordered) << column;
+    EXPECT_FALSE(connection->text_ordered_column("Vista", "a"));
+    EXPECT_FALSE(connection->text_ordered_column("Chaves", "a"));
+    EXPECT_FALSE(connection->text_ordered_column("Nenhuma", "a"));
+}
+
+// An equality on an indexed text column, bounded by its caseless prefix, is searched through the index
+// and still finds exactly the rows equal by upper case.
+TEST_F(SqliteStatementTest, EqualityRangeIsSearchedThroughTheIndex) {
+    connection->prepare("CREATE TABLE Pessoas (Id int, CNPJ varchar(18))")->execute();
+    connection->prepare("CREATE INDEX PessoasCNPJ ON Pessoas (CNPJ)")->execute();
+    connection
+        ->prepare(
+            "INSERT INTO Pessoas VALUES (1, '12.345'), (2, '12.345  '), (3, '12.3456'), (4, '12.345x'), "
+            "(5, ' 12.345'), (6, '12.345X '), (7, NULL), (8, x'31322E333435')")
+        ->execute();
+    db::Selection selection;
+    selection.columns = "Id";
+    selection.from = "Pessoas";
+    const auto ids = [&](const std::string& value) {
+        const std::vector<db::Condition> conditions = {{"CNPJ", false, value, db::caseless_prefix(value)}};
+        auto statement =
+            connection->prepare(db::select_statement(db::Dialect::SQLite, selection, conditions));
+        db::bind_conditions(*statement, conditions);
+        return column_texts(*statement);
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(ids("12.345"), (Ids{"1", "2"}));
+    EXPECT_EQ(ids("12.345 "), (Ids{"1", "2"}));
+    EXPECT_EQ(ids("12.345X"), (Ids{"4", "6"})); // in the table's order, not the index's
+    EXPECT_EQ(ids(" 12.345"), (Ids{"5"}));
+    EXPECT_EQ(ids("12.34"), Ids{});
+
+    const std::vector<db::Condition> conditions = {{"CNPJ", false, "12.345", "12.345"}};
+    auto plan = connection->prepare("EXPLAIN QUERY PLAN " +
+                                    db::select_statement(db::Dialect::SQLite, selection, conditions));
+    db::bind_conditions(*plan, conditions);
+    std::string details;
+    while (plan->step())
+        details += std::string(plan->text(3)) + "\n";
+    EXPECT_NE(details.find("USING INDEX PessoasCNPJ (CNPJ>? AND CNPJ<?)"), std::string::npos) << details;
 }
 
 class SqliteOpen : public ::testing::Test {

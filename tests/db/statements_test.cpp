@@ -12,7 +12,8 @@ db::Selection table(db::Dialect dialect, std::string_view name) {
 }
 
 TEST(Statements, SelectForEachDialect) {
-    const std::vector<db::Condition> conditions = {{"UFE_SG", false, "SP"}, {"BAI_NO", true, "VILA%"}};
+    const std::vector<db::Condition> conditions = {{"UFE_SG", false, "SP", {}},
+                                                   {"BAI_NO", true, "VILA%", {}}};
     EXPECT_EQ(
         db::select_statement(db::Dialect::SqlServer, table(db::Dialect::SqlServer, "Bairros"), conditions),
         "SELECT TOP 500 * FROM [Bairros] WHERE [UFE_SG] = ? AND [BAI_NO] LIKE ?");
@@ -27,7 +28,7 @@ TEST(Statements, SelectForEachDialect) {
 
 TEST(Statements, DistinctOrderedSelection) {
     db::Selection view{"[a], [b]", "(SELECT 1 AS [a], 2 AS [b]) AS [V]", true, "a"};
-    EXPECT_EQ(db::select_statement(db::Dialect::SqlServer, view, {{"b", false, "2"}}),
+    EXPECT_EQ(db::select_statement(db::Dialect::SqlServer, view, {{"b", false, "2", {}}}),
               "SELECT DISTINCT TOP 500 [a], [b] FROM (SELECT 1 AS [a], 2 AS [b]) AS [V] WHERE [b] = ? ORDER "
               "BY [a] DESC");
     view.from = "(SELECT 1) AS \"V\"";
@@ -48,6 +49,31 @@ TEST(Statements, DeleteByKey) {
               "DELETE FROM [CategEQP] WHERE [IdCatEQP] = ?");
     EXPECT_EQ(db::delete_statement(db::Dialect::SQLite, "CategEQP", "IdCatEQP"),
               "DELETE FROM \"CategEQP\" WHERE \"IdCatEQP\" = ?");
+}
+
+TEST(Statements, SqliteEqualityWithRangeBoundsTheColumnToo) {
+    const std::vector<db::Condition> conditions = {{"CNPJ", false, "12.345/0001-90", "12.345/0001-90"},
+                                                   {"Nome", false, "ANA", {}}};
+    EXPECT_EQ(
+        db::select_statement(db::Dialect::SQLite, table(db::Dialect::SQLite, "PessoaFJ"), conditions),
+        "SELECT * FROM \"PessoaFJ\" WHERE \"CNPJ\" = ? COLLATE ZUPPER AND \"CNPJ\" >= ? AND \"CNPJ\" < ? "
+        "AND \"Nome\" = ? COLLATE ZUPPER ORDER BY _rowid_ LIMIT 500");
+}
+
+TEST(Statements, CaselessPrefixStopsAtTheFirstCharacterWithCase) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"12.345.678/0001-90", "12.345.678/0001-90"}, // a tax id: all of it
+        {"2024-01-31 10:20", "2024-01-31 10:20"},
+        {"12AB", "12"},
+        {"ANA", ""},
+        {"123   ", "123"},    // the blanks the comparison ignores are not part of it
+        {" 12 3", " 12 3"},   // leading and inner blanks are
+        {"12\xC3\x89", "12"}, // a letter beyond ASCII
+        {"1\x7F", "1"},
+        {"", ""},
+    };
+    for (const auto& [value, prefix] : cases)
+        EXPECT_EQ(db::caseless_prefix(value), prefix) << value;
 }
 
 TEST(Statements, TrocaAsteriscoReplacesOnlyAsterisks) {

@@ -16,7 +16,9 @@ CREATE TABLE "CategEQP" ("IdCatEQP" int NOT NULL PRIMARY KEY, "GrupoEQP" varchar
 INSERT INTO "CategEQP" VALUES
   (1, 'IMPRESSORA', 1), (2, 'impressora laser', 2), (3, 'NOTEBOOK', 3), (4, '50% OFF', 4), (5, '50X OFF', 5),
   (6, 'A_B', 6), (7, 'AXB', 7), (8, 'D''ÁVILA', 8), (9, 'ção', 9), (10, NULL, 10), (11, '', 11),
-  (12, 'SERVIDOR  ', 12), (13, 'ß', 13);
+  (12, 'SERVIDOR  ', 12), (13, 'ß', 13), (14, '12.345', 14), (15, '12.345  ', 15), (16, '12.3456', 16),
+  (17, '12.345x', 17);
+CREATE INDEX "CategEQP_Grupo" ON "CategEQP" ("GrupoEQP");
 CREATE TABLE "Bairros" ("BAI_NU_SEQUENCIAL" int, "UFE_SG" char(2), "LOC_NU_SEQUENCIAL" int, "BAI_NO" varchar(72),
   "BAI_NO_ABREV" varchar(36), "NUM_DISTRITO" int, "NOME_DISTRITO" varchar(50), "ZONA_DISTRITO" varchar(20),
   "IdBairro" int NOT NULL PRIMARY KEY);
@@ -55,7 +57,7 @@ TEST_P(CategoryFilters, ListsExactlyTheMatchingRows) {
               GetParam().expected);
 }
 
-const std::vector<std::int64_t> kAll = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+const std::vector<std::int64_t> kAll = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CategoryFilters,
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"PatternInMiddle", "?GrupoEQP=i*laser", {2}},
                     FilterCase{"AsteriskAloneMatchesEveryNonNull",
                                "?GrupoEQP=*",
-                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}},
                     FilterCase{"PercentLiteralInEquality", "?GrupoEQP=50%25%20off", {4}},
                     FilterCase{"PercentLiveInPattern", "?GrupoEQP=50%25*", {4, 5}},
                     FilterCase{"UnderscoreLiteralInEquality", "?GrupoEQP=a_b", {6}},
@@ -75,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"AccentedLettersUpperCased", "?GrupoEQP=%C3%87%C3%83O", {9}},
                     FilterCase{"SharpSStaysOneLetter", "?GrupoEQP=%C3%9F", {13}},
                     FilterCase{"TrailingBlanksIgnoredInEquality", "?GrupoEQP=servidor", {12}},
+                    // Values without letters are searched through the column's index by their range.
+                    FilterCase{"CaselessValueOnIndexedColumn", "?GrupoEQP=12.345", {14, 15}},
+                    FilterCase{"CaselessPrefixThenLetters", "?GrupoEQP=12.345x", {17}},
                     FilterCase{"InjectionStaysAValue", "?GrupoEQP=x'%20OR%20'1'='1", {}},
                     FilterCase{"InjectionInPatternStaysAValue", "?GrupoEQP=*'%20OR%201=1%20--", {}},
                     FilterCase{"NameInOtherCaseIgnored", "?grupoeqp=NOTEBOOK", kAll},
