@@ -13,6 +13,7 @@
 #include "resources/controller.h"
 #include "resources/integer.h"
 #include "resources/texts.h"
+#include "text/ascii.h"
 #include "json/keys.h"
 #include "json/writer.h"
 
@@ -233,13 +234,6 @@ bj::object ignored_body() {
             {"content", std::move(any)}};
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 constexpr std::string_view kFilterRule =
     "Each query parameter named exactly (case included) after one of the filters compares that column with "
     "the value in upper case: by equality, so without regard to case, or, when the value holds \"*\", by "
@@ -250,7 +244,7 @@ constexpr std::string_view kFilterRule =
     "other characters escaped as \\uXXXX.";
 
 bj::object list_operation(const Resource& resource) {
-    const std::string id = lower(resource.path.substr(1));
+    const std::string id = text::ascii_lower(resource.path.substr(1));
     std::string about = "Rows of " + std::string(resource.table);
     if (resource.view)
         about += " (a selection of its own), duplicates removed, ordered by " +
@@ -292,7 +286,7 @@ bj::object list_operation(const Resource& resource) {
 }
 
 bj::object delete_operation(const Resource& resource) {
-    const std::string id = lower(resource.path.substr(1));
+    const std::string id = text::ascii_lower(resource.path.substr(1));
     const std::string refused =
         std::string(texts::kDeleteError) + std::string(resource.name) + std::string(texts::kDeleteErrorEnd);
     bj::object responses;
@@ -350,7 +344,7 @@ bj::object delete_operation(const Resource& resource) {
 }
 
 bj::object accepted_operation(const Resource& resource, Operation kind) {
-    const std::string id = lower(resource.path.substr(1));
+    const std::string id = text::ascii_lower(resource.path.substr(1));
     const bool insert = kind == Operation::insert;
     auto op = operation((insert ? "insert_" : "update_") + id, resource.name,
                         (insert ? "Insert into " : "Update in ") + std::string(resource.name) +
@@ -471,7 +465,7 @@ std::string openapi_document(std::span<const http::RegisteredRoute> routes, std:
     for (const auto& route : routes) {
         auto& item = paths[template_path(route.path)];
         if (!item.is_object()) item = bj::object{};
-        item.get_object()[lower(route.method)] = describe(route);
+        item.get_object()[text::ascii_lower(route.method)] = describe(route);
     }
     bj::object info{
         {"title", "WinZorvelAPI"}, {"version", str(version)}, {"description", str(info_description())}};
