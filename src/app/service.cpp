@@ -6,6 +6,7 @@
 #include "http/texts.h"
 #include "resources/catalog.h"
 #include "resources/controller.h"
+#include "resources/openapi.h"
 #include "settings/database.h"
 #include "settings/settings.h"
 #include "text/path.h"
@@ -65,9 +66,11 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     };
     for (const auto* resource : resources::catalog())
         resources::register_routes(front_.router(), *resource, connect, log_);
-    front_.router().add("GET", "ping", [](const http::Request&, http::Response& response) {
+    front_.router().add("GET", http::texts::kPingPath, [](const http::Request&, http::Response& response) {
         response.send(http::texts::kPong);
     });
+    // Last: the document describes every route above, and its own.
+    resources::register_openapi(front_.router(), kVersion);
 }
 
 Service::~Service() {

@@ -1,7 +1,9 @@
 // The service module: what the process does whatever host runs it.
 //
 // Creation reads the accepted credentials and the log level once, installs the pipeline steps (JSON, CORS,
-// authentication) and registers every route; start opens the listener on 0.0.0.0:8082; stop closes it.
+// authentication) and registers every route, the last being GET /openapi.json, whose document describes
+// the routes registered up to then (routes a test adds through front() later are not in it); start opens
+// the listener on 0.0.0.0:8082; stop closes it.
 // The pipeline, the routes and the credentials are complete before the listener opens and only read
 // afterwards. The database is described by the settings file, read for every request; its connections
 // are kept in a pool of the service's own, which stop closes.

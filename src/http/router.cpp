@@ -46,7 +46,10 @@ Router::~Router() = default;
 
 void Router::add(std::string_view method, std::string_view path, Handler handler, Blocking blocking) {
     Node* node = root_.get();
+    RegisteredRoute route{std::string(method), ""};
     for (const auto segment : split_path(path)) {
+        route.path += '/';
+        route.path += segment;
         if (segment.front() == ':') {
             const auto name = segment.substr(1);
             auto it = std::find_if(node->parameters.begin(), node->parameters.end(),
@@ -62,6 +65,9 @@ void Router::add(std::string_view method, std::string_view path, Handler handler
         }
     }
     node->handlers[std::string(method)].push_back({std::move(handler), blocking});
+    if (route.path.empty()) route.path += '/';
+    if (std::find(registered_.begin(), registered_.end(), route) == registered_.end())
+        registered_.push_back(std::move(route));
 }
 
 const Router::Node* Router::walk(const Node& node, const std::vector<std::string_view>& segments,

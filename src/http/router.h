@@ -24,6 +24,13 @@ using Handler = std::function<void(const Request&, Response&)>;
 // connection's own I/O thread.
 enum class Blocking { no, yes };
 
+// A route as registered: its method and its path written "/bancos/:id" (the root is "/").
+struct RegisteredRoute {
+    std::string method;
+    std::string path;
+    bool operator==(const RegisteredRoute&) const = default;
+};
+
 class Router {
 public:
     Router();
@@ -42,6 +49,10 @@ public:
     // Path parameters are percent-decoded into the request; a malformed escape throws text::EncodingError.
     void dispatch(Request& request, Response& response) const;
 
+    // Every method and path that has handlers, once each, in the order they were first registered: what
+    // the router serves, for whoever describes it.
+    const std::vector<RegisteredRoute>& routes() const { return registered_; }
+
 private:
     struct Node;
     struct Route;
@@ -49,6 +60,7 @@ private:
                      std::string_view method,
                      std::vector<std::pair<std::string_view, std::string_view>>& params) const;
     std::unique_ptr<Node> root_;
+    std::vector<RegisteredRoute> registered_;
 };
 
 } // namespace http

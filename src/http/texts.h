@@ -14,6 +14,8 @@ inline constexpr std::string_view kUnauthorized = "Unauthorized";
 inline constexpr std::string_view kNotFound = "Not Found";
 inline constexpr std::string_view kMethodNotAllowed = "Method Not Allowed";
 inline constexpr std::string_view kPong = "pong";
+// The health probe's path; GET answers kPong.
+inline constexpr std::string_view kPingPath = "/ping";
 inline constexpr std::string_view kTooManyRequests =
     "Maximum number of concurrent connections exceeded.  Please try again later";
 

@@ -126,26 +126,48 @@ struct Handlers {
 
 } // namespace
 
+std::span<const ResourceRoute> resource_routes() {
+    static constexpr ResourceRoute routes[] = {{"GET", false, Operation::list},
+                                               {"POST", false, Operation::insert},
+                                               {"PUT", true, Operation::update},
+                                               {"DELETE", true, Operation::remove}};
+    return routes;
+}
+
+std::string route_path(const Resource& resource, const ResourceRoute& route) {
+    std::string path(resource.path);
+    if (route.keyed) path += "/:id";
+    return path;
+}
+
 void register_routes(http::Router& router, const Resource& resource, ConnectionSource connect,
                      const logging::Logger& log) {
     const auto handlers = std::make_shared<const Handlers>(Handlers{resource, std::move(connect), log});
-    const std::string base(resource.path);
-    const std::string with_id = base + "/:id";
-    auto nothing = [](const http::Request&, http::Response&) {};
-    router.add(
-        "GET", base,
-        [handlers](const http::Request& request, http::Response& response) {
-            handlers->list(request, response);
-        },
-        http::Blocking::yes);
-    router.add("POST", base, nothing);
-    router.add("PUT", with_id, nothing);
-    router.add(
-        "DELETE", with_id,
-        [handlers](const http::Request& request, http::Response& response) {
-            handlers->remove(request, response);
-        },
-        http::Blocking::yes);
+    for (const auto& route : resource_routes()) {
+        const auto path = route_path(resource, route);
+        switch (route.operation) {
+        case Operation::list:
+            router.add(
+                route.method, path,
+                [handlers](const http::Request& request, http::Response& response) {
+                    handlers->list(request, response);
+                },
+                http::Blocking::yes);
+            break;
+        case Operation::insert:
+        case Operation::update:
+            router.add(route.method, path, [](const http::Request&, http::Response&) {});
+            break;
+        case Operation::remove:
+            router.add(
+                route.method, path,
+                [handlers](const http::Request& request, http::Response& response) {
+                    handlers->remove(request, response);
+                },
+                http::Blocking::yes);
+            break;
+        }
+    }
 }
 
 } // namespace resources

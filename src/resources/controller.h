@@ -14,6 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace resources {
 
@@ -21,8 +24,30 @@ namespace resources {
 // when the database cannot be reached.
 using ConnectionSource = std::function<db::Lease(db::Reuse)>;
 
-// Registers, in this order: GET base path (list), POST base path (insert: does nothing),
-// PUT base path + "/:id" (update: does nothing), DELETE base path + "/:id" (delete by key).
+// What a route of a resource does.
+enum class Operation {
+    list,   // the filtered, bounded rows
+    insert, // accepted, does nothing
+    update, // accepted, does nothing
+    remove  // delete by key
+};
+
+// One of the routes every resource answers: its method, whether its path ends in the key ("/:id"), and
+// what it does.
+struct ResourceRoute {
+    std::string_view method;
+    bool keyed;
+    Operation operation;
+};
+
+// The routes of every resource, in the order register_routes registers them: GET base path (list),
+// POST base path (insert), PUT base path + "/:id" (update), DELETE base path + "/:id" (delete by key).
+std::span<const ResourceRoute> resource_routes();
+
+// The path `route` has for `resource`: "/bancos" or "/bancos/:id".
+std::string route_path(const Resource& resource, const ResourceRoute& route);
+
+// Registers the routes of resource_routes() for `resource`.
 void register_routes(http::Router& router, const Resource& resource, ConnectionSource connect,
                      const logging::Logger& log);
 

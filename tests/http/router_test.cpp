@@ -97,3 +97,22 @@ TEST(RouterBlocking, TellsWhetherTheMatchedHandlerMayWait) {
 }
 
 } // namespace
+
+namespace {
+
+// The routes as registered, each method and path once, with the path in one spelling whatever slashes it
+// was written with: what a description of the service is built from.
+TEST(RouterRoutes, ListsEachRegisteredMethodAndPathOnceInOrder) {
+    http::Router router;
+    const auto nothing = [](const http::Request&, http::Response&) {};
+    router.add("GET", "bancos/", nothing);
+    router.add("DELETE", "//bancos/:id", nothing);
+    router.add("GET", "/bancos", nothing); // a second handler for the same route
+    router.add("GET", "/", nothing);
+    router.add("POST", "ping", nothing);
+    const std::vector<http::RegisteredRoute> expected = {
+        {"GET", "/bancos"}, {"DELETE", "/bancos/:id"}, {"GET", "/"}, {"POST", "/ping"}};
+    EXPECT_EQ(router.routes(), expected);
+}
+
+} // namespace
