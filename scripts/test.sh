@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: the Linux suite, the Windows service under
-# Wine, the Linux suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing
-# of every parser of outside input. Fails when a test fails. Prints how long each stage took.
+# Wine, the packages (the .deb is installed and purged for real: run as root), the Linux suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing of every parser of outside
+# input. Fails when a test fails. Prints how long each stage took.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 stage() { # stage NAME COMMAND...: runs the command and prints its duration
@@ -17,5 +18,8 @@ stage "tests" bash -c "cd '$root/build' && ctest --output-on-failure -j\"\$(npro
 # Then the Windows service, cross-built and run under Wine. After ctest, not beside it: both serve on
 # port 8082. The sanitizer suite serves there too, so it comes after both.
 stage "wine" "$root/tests/wine/run.sh"
+# The .deb installed on this machine, served, upgraded and purged, and the Windows zip the Wine stage's
+# build yields. Also on port 8082, so on its own.
+stage "packages" "$root/tests/package/run.sh"
 stage "sanitizers" "$root/scripts/sanitize.sh"
 stage "fuzzing" "$root/scripts/fuzz.sh" 30

@@ -1,10 +1,14 @@
 // The command line; see command_line.h.
 #include "app/command_line.h"
 
+#include "app/service.h"
 #include "app/texts.h"
 #include "app/version.h"
+#include "settings/settings.h"
 #include "text/ascii.h"
 #include "text/path.h"
+
+#include <fstream>
 
 namespace app {
 namespace {
@@ -19,7 +23,7 @@ bool is_switch(std::string_view arg, std::string_view name) {
 
 CommandLine parse_command_line(std::span<const std::string> args) {
     CommandLine line;
-    bool install = false, uninstall = false, help = false, version = false;
+    bool install = false, uninstall = false, help = false, version = false, check = false;
     for (const std::string_view arg : args) {
         if (is_switch(arg, "install"))
             install = true;
@@ -31,6 +35,8 @@ CommandLine parse_command_line(std::span<const std::string> args) {
             help = true;
         else if (arg == "--version" || is_switch(arg, "version"))
             version = true;
+        else if (arg == "--check-credentials")
+            check = true;
         else if (line.unknown.empty())
             line.unknown = arg.empty() ? std::string("\"\"") : std::string(arg);
     }
@@ -40,6 +46,8 @@ CommandLine parse_command_line(std::span<const std::string> args) {
         line.action = Action::help;
     else if (version)
         line.action = Action::version;
+    else if (check)
+        line.action = Action::check_credentials;
     else if (install)
         line.action = Action::install;
     else if (uninstall)
@@ -49,7 +57,8 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 
 std::string usage(const std::filesystem::path& settings_file) {
     std::string text;
-    text += "Usage: WinZorvelAPI [/install | /uninstall] [/silent] | --help | --version\n\n";
+    text += "Usage: WinZorvelAPI [/install | /uninstall] [/silent] | --check-credentials | --help | "
+            "--version\n\n";
     text += "  (no switch)   ";
 #ifdef _WIN32
     text += "run as the Windows service " + std::string(texts::kServiceName) +
@@ -61,6 +70,8 @@ std::string usage(const std::filesystem::path& settings_file) {
             ".service (manual start); /uninstall removes it\n";
 #endif
     text += "  /silent       with /install or /uninstall: no message on success\n";
+    text += "  --check-credentials\n";
+    text += "                exit 0 when ApiUser and ApiPassword are usable, else say why and exit 1\n";
     text += "  --help        this text;  --version  the version\n\n";
     text += "Settings file: " + text::utf8_path(settings_file) + ", section [DEFAULT]:\n";
     text += "  Driver (MSSQL or SQLite), Server, DataBase, UserSQL, PasswordSQL: the database\n";
@@ -75,8 +86,30 @@ std::string usage(const std::filesystem::path& settings_file) {
     return text;
 }
 
+namespace {
+
+// Whether the service could accept a client with the file as it is now. An unreadable file is named as
+// such: empty credentials would be the wrong lead when only the file's mode is wrong.
+Reply check_credentials(const std::filesystem::path& settings_file) {
+    const std::string path = text::utf8_path(settings_file);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(settings_file, error))
+        return {true, "Settings file not found: " + path + "\n", 1};
+    if (!std::ifstream(settings_file)) return {true, "Cannot read the settings file " + path + "\n", 1};
+    std::string text;
+    for (const auto& problem :
+         credential_problems(settings::read_api_credentials(settings_file), settings_file))
+        text += problem + "\n";
+    if (!text.empty()) return {true, text, 1};
+    return {false, "ApiUser and ApiPassword are set in " + path + "\n", 0};
+}
+
+} // namespace
+
 std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file) {
     switch (line.action) {
+    case Action::check_credentials:
+        return check_credentials(settings_file);
     case Action::help:
         return Reply{false, usage(settings_file), 0};
     case Action::version:

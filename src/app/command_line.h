@@ -4,6 +4,8 @@
 //   /install, /uninstall      register or remove the service; with /silent, say nothing on success
 //   --help, -h, /?            print usage and exit 0
 //   --version                 print the version and exit 0
+//   --check-credentials       exit 0 when the settings file holds usable API credentials, else say why on
+//                             standard error and exit 1 (a systemd ExecCondition: no start without them)
 // Switches are also taken with "-" in place of "/" and in any case. Anything else is a usage error: the
 // usage goes to standard error and the program exits 2 without starting anything.
 #pragma once
@@ -16,7 +18,7 @@
 
 namespace app {
 
-enum class Action { serve, install, uninstall, help, version, usage_error };
+enum class Action { serve, install, uninstall, help, version, check_credentials, usage_error };
 
 struct CommandLine {
     Action action = Action::serve;
@@ -33,8 +35,8 @@ std::string usage(const std::filesystem::path& settings_file);
 // "WinZorvelAPI <version> (<commit>)".
 std::string version_line();
 
-// What the program prints for help, version and a usage error, and its exit code; nothing for the
-// actions that do something (serve, install, uninstall).
+// What the program prints for help, version, the credentials check and a usage error, and its exit code;
+// nothing for the actions that do something (serve, install, uninstall).
 struct Reply {
     bool to_stderr = false;
     std::string text;

@@ -38,19 +38,28 @@ std::string database_summary(const std::filesystem::path& settings_file) {
 // The accepted pair, with a warning for a pair no client can send.
 http::Credentials read_credentials(const std::filesystem::path& settings_file, const logging::Logger& log) {
     const auto credentials = settings::read_api_credentials(settings_file);
-    if (credentials.user.empty() || credentials.password.empty())
-        log.warning("ApiUser or ApiPassword is empty in " + text::utf8_path(settings_file) +
-                    ": every request will be refused");
-    // Clients' credentials are cut at every ":", so such a password can never be sent.
-    if (credentials.password.find(':') != std::string::npos)
-        log.warning(
-            "ApiPassword contains \":\", which Basic authentication cannot carry: no client can log in");
-    if (credentials.user.find(':') != std::string::npos)
-        log.warning("ApiUser contains \":\", which Basic authentication cannot carry: no client can log in");
+    for (const auto& problem : credential_problems(credentials, settings_file))
+        log.warning(problem);
     return {credentials.user, credentials.password};
 }
 
 } // namespace
+
+std::vector<std::string> credential_problems(const settings::ApiCredentials& credentials,
+                                             const std::filesystem::path& settings_file) {
+    std::vector<std::string> problems;
+    if (credentials.user.empty() || credentials.password.empty())
+        problems.push_back("ApiUser or ApiPassword is empty in " + text::utf8_path(settings_file) +
+                           ": every request will be refused");
+    // Clients' credentials are cut at every ":", so such a password can never be sent.
+    if (credentials.password.find(':') != std::string::npos)
+        problems.emplace_back(
+            "ApiPassword contains \":\", which Basic authentication cannot carry: no client can log in");
+    if (credentials.user.find(':') != std::string::npos)
+        problems.emplace_back(
+            "ApiUser contains \":\", which Basic authentication cannot carry: no client can log in");
+    return problems;
+}
 
 Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::Sink> sink,
                  http::ServerOptions options, db::PoolOptions pool)

@@ -14,16 +14,23 @@
 #include "http/front.h"
 #include "http/server.h"
 #include "logging/logging.h"
+#include "settings/settings.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
 inline constexpr std::uint16_t kPort = 8082;
 inline constexpr const char* kAddress = "0.0.0.0";
+
+// Why no client could log in with these API credentials (read from `settings_file`): one sentence per
+// problem, none when the pair is usable. The service logs them as warnings at creation and on reload.
+std::vector<std::string> credential_problems(const settings::ApiCredentials& credentials,
+                                             const std::filesystem::path& settings_file);
 
 class Service {
 public:

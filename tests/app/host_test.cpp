@@ -223,4 +223,42 @@ TEST(HostCommandLine, HelpVersionAndUnknownSwitches) {
     EXPECT_FALSE(std::filesystem::exists(copy.unit()));
 }
 
+// The start condition of the packaged unit: passes only with a pair some client could send, and says why
+// not on standard error otherwise.
+TEST(HostCommandLine, CheckCredentialsPassesOnlyWithUsableCredentials) {
+    struct Case {
+        const char* settings;
+        int exit_code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"[DEFAULT]\nApiUser=erp\nApiPassword=segredo\n", 0, "ApiUser and ApiPassword are set in "},
+        {"; fresh\n[DEFAULT]\nApiUser=\nApiPassword=\n", 1, "ApiUser or ApiPassword is empty in "},
+        {"[DEFAULT]\nApiUser=erp\n", 1, "ApiUser or ApiPassword is empty in "},
+        {"[DEFAULT]\nApiUser=erp\n;ApiPassword=segredo\n", 1, "ApiUser or ApiPassword is empty in "},
+        {"[OTHER]\nApiUser=erp\nApiPassword=segredo\n", 1, "ApiUser or ApiPassword is empty in "},
+        {"[DEFAULT]\nApiUser=e:rp\nApiPassword=segredo\n", 1, "ApiUser contains \":\""},
+        {"[DEFAULT]\nApiUser=erp\nApiPassword=se:gredo\n", 1, "ApiPassword contains \":\""},
+    };
+    InstalledCopy copy;
+    for (const auto& c : cases) {
+        std::ofstream(copy.settings(), std::ios::trunc) << c.settings;
+        const auto a = copy.run({"--check-credentials"});
+        EXPECT_EQ(a.exit_code, c.exit_code) << c.settings;
+        // Success on standard output, the reasons on standard error; a sentence ending in " in " names the
+        // file.
+        std::string said = c.said;
+        if (said.ends_with(" in ")) said += copy.settings().string();
+        EXPECT_NE((c.exit_code == 0 ? a.out : a.err).find(said), std::string::npos) << a.out << a.err;
+        EXPECT_EQ((c.exit_code == 0 ? a.err : a.out), "") << c.settings;
+        EXPECT_EQ((a.out + a.err).find("segredo"), std::string::npos) << "a password shown";
+    }
+    std::filesystem::remove(copy.settings());
+    const auto missing = copy.run({"--check-credentials"});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, "Settings file not found: " + copy.settings().string() + "\n");
+    // The check only reads: no unit written, nothing served.
+    EXPECT_FALSE(std::filesystem::exists(copy.unit()));
+}
+
 } // namespace
