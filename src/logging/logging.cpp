@@ -33,9 +33,41 @@ std::optional<Level> parse_level(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+constexpr auto kFlushEvery = std::chrono::milliseconds(100);
+constexpr std::size_t kFlushAt = 64 * 1024;
+} // namespace
+
 StderrSink::StderrSink() {
     const char* stream = std::getenv("JOURNAL_STREAM");
     journal_ = stream != nullptr && *stream != '\0';
+    flusher_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!closing_) {
+            wake_.wait_for(lock, kFlushEvery);
+            write_pending();
+        }
+    });
+}
+
+StderrSink::~StderrSink() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_one();
+    flusher_.join();
+    const std::lock_guard lock(mutex_);
+    write_pending();
+}
+
+void StderrSink::write_pending() {
+    if (pending_.empty()) return;
+    std::fwrite(pending_.data(), 1, pending_.size(), stderr);
+    std::fflush(stderr);
+    pending_.clear();
+    // A burst may have grown the buffer far beyond what ordinary traffic needs.
+    if (pending_.capacity() > 4 * kFlushAt) pending_.shrink_to_fit();
 }
 
 void StderrSink::write(Level level, std::string_view message) {
@@ -65,8 +97,8 @@ void StderrSink::write(Level level, std::string_view message) {
         line += c == '\n' || c == '\r' ? ' ' : c;
     line += '\n';
     const std::lock_guard lock(mutex_);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    pending_ += line;
+    if (level <= Level::warning || pending_.size() >= kFlushAt) write_pending();
 }
 
 const Logger& null_logger() {

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace logging {
 
@@ -31,14 +33,27 @@ public:
 
 // One line per call, prefixed with the time and the level on a terminal; under systemd (JOURNAL_STREAM
 // set) with the journal's priority prefix instead, since the journal stamps the time itself.
+//
+// Errors and warnings are written at once. Info and debug lines (the access log: one per request) are
+// gathered and written together, at the latest a tenth of a second later, before any error or warning,
+// and when the sink goes: a busy service then pays one write for many requests instead of one each.
 class StderrSink final : public Sink {
 public:
     StderrSink();
+    ~StderrSink() override;
+    StderrSink(const StderrSink&) = delete;
+    StderrSink& operator=(const StderrSink&) = delete;
     void write(Level level, std::string_view message) override;
 
 private:
+    void write_pending(); // with mutex_ held
+
     std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string pending_;
+    bool closing_ = false;
     bool journal_;
+    std::thread flusher_;
 };
 
 // Drops everything: for tests and tools that have nowhere to report.
