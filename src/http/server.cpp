@@ -64,17 +64,23 @@ struct Server::Impl {
     std::atomic<std::size_t> released_bytes{0};
 
     void release_answer(std::size_t bytes) {
-        const std::size_t left = answer_bytes.fetch_sub(bytes) - bytes;
-        const std::size_t released = released_bytes.fetch_add(bytes) + bytes;
+        answer_bytes.fetch_sub(bytes);
 #ifdef __GLIBC__
-        // Large answers leave the allocator's arenas grown; once a burst is over, give the pages back.
-        if (left == 0 && released >= kTrimAfter && released_bytes.exchange(0) >= kTrimAfter) malloc_trim(0);
-#else
-        (void)left;
-        (void)released;
+        // Freed answers stay in the allocator's arenas, where the next ones reuse them without faulting
+        // pages in again. Once enough was freed, the pages go back to the system a second later: at most
+        // once a second under load, and within a second or so of a burst's end.
+        if (released_bytes.fetch_add(bytes) + bytes >= kTrimAfter && !trim_pending.exchange(true)) {
+            trim_timer->expires_after(std::chrono::seconds(1));
+            trim_timer->async_wait([this](boost::system::error_code ec) {
+                released_bytes.store(0);
+                if (!ec) malloc_trim(0);
+                trim_pending.store(false);
+            });
+        }
 #endif
     }
-    static constexpr std::size_t kTrimAfter = 64 * 1024 * 1024;
+    static constexpr std::size_t kTrimAfter = 4 * 1024 * 1024;
+    std::atomic<bool> trim_pending{false};
     // Every open session, so that a stop can close the idle ones and let the busy ones finish.
     std::mutex sessions_mutex;
     std::vector<std::weak_ptr<SessionControl>> sessions;
@@ -93,7 +99,19 @@ struct Server::Impl {
 
     Impl(const Front& f, const logging::Logger& l, ServerOptions o)
         : front(f), log(l), options(o), ioc(std::make_unique<net::io_context>()),
-          pool(static_cast<std::size_t>(std::max(1, o.worker_threads))) {}
+          pool(static_cast<std::size_t>(std::max(1, o.worker_threads))), trim_timer(std::in_place, *ioc) {
+#ifdef __GLIBC__
+        // Answers of a few megabytes come from the arenas rather than from a fresh mapping each (whose
+        // pages fault in, zeroed, on every answer); freed memory is returned by the trim above instead.
+        static std::once_flag tuned;
+        std::call_once(tuned, [] {
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        });
+#endif
+    }
+    // Destroyed before the io_context it waits in.
+    std::optional<net::steady_timer> trim_timer;
 
     void open_acceptor(const tcp::endpoint& endpoint, bool dual_stack);
     void accept(tcp::acceptor& acceptor);
@@ -394,6 +412,7 @@ void Server::stop() {
         thread.join();
     impl_->threads.clear();
     impl_->pool.join();
+    impl_->trim_timer.reset();
     // Destroying the io_context destroys the sessions still waiting in it, which closes their sockets.
     impl_->acceptors.clear();
     impl_->sessions.clear();

@@ -11,6 +11,7 @@
 #include "json/row_encoder.h"
 #include "json/writer.h"
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,9 @@ struct Handlers {
     const Resource& resource;
     ConnectionSource connect;
     const logging::Logger& log;
+    // The size of the last list answer: the next one usually has about the same, and room reserved for
+    // it at once spares a large answer its regrowth copies.
+    mutable std::atomic<std::size_t> last_list_size{0};
 
     // The model over a leased connection, or the 500 connection answer and nothing.
     std::unique_ptr<Model> create_model(const http::Request& request, http::Response& response,
@@ -75,12 +79,15 @@ struct Handlers {
             return;
         }
         std::string body;
+        const auto expected = last_list_size.load(std::memory_order_relaxed);
+        body.reserve(expected + expected / 8);
         try {
             json::encode_rows(*result.rows, body);
         } catch (const db::Error& e) {
             model->note_failure(e); // rows were read: no second try, but a broken link is not kept
             throw;
         }
+        last_list_size.store(body.size(), std::memory_order_relaxed);
         response.send_json(std::move(body));
     }
 
@@ -142,7 +149,7 @@ std::string route_path(const Resource& resource, const ResourceRoute& route) {
 
 void register_routes(http::Router& router, const Resource& resource, ConnectionSource connect,
                      const logging::Logger& log) {
-    const auto handlers = std::make_shared<const Handlers>(Handlers{resource, std::move(connect), log});
+    const auto handlers = std::make_shared<const Handlers>(resource, std::move(connect), log);
     for (const auto& route : resource_routes()) {
         const auto path = route_path(resource, route);
         switch (route.operation) {
