@@ -251,7 +251,9 @@ private:
         stream_.expires_after(server_.options.write_timeout);
         bhttp::async_write(stream_, out_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->stream_.expires_never();
-            // The answer's memory goes now, not when the next request (if any) comes.
+            // The answer's memory goes now, not when the next request (if any) comes. Swapped out, since
+            // assigning an empty string (or message) keeps the old body's storage.
+            std::string().swap(self->out_.body());
             self->out_ = {};
             self->log_access(ec);
             self->server_.release_answer(std::exchange(self->held_bytes_, 0));
