@@ -5,6 +5,9 @@
 // the lock is released, on every path.
 #include "db/pool.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -283,6 +286,11 @@ void Pool::reap() {
         if (doomed.empty()) continue;
         lock.unlock();
         doomed.clear();
+#ifdef __GLIBC__
+        // A quiet service has just closed its idle connections (an SQLite one holds a page cache of a
+        // few megabytes): their memory goes back to the system, not only to the allocator.
+        if (idle_count() == 0) malloc_trim(0);
+#endif
         lock.lock();
     }
 }

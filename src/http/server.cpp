@@ -102,11 +102,14 @@ struct Server::Impl {
           pool(static_cast<std::size_t>(std::max(1, o.worker_threads))), trim_timer(std::in_place, *ioc) {
 #ifdef __GLIBC__
         // Answers of a few megabytes come from the arenas rather than from a fresh mapping each (whose
-        // pages fault in, zeroed, on every answer); freed memory is returned by the trim above instead.
+        // pages fault in, zeroed, on every answer); freed memory is returned by the trim above, which
+        // reaches every free page but an arena's top, so tops are kept small, and arenas few: a thread
+        // arena's top is only trimmed when it outgrows the threshold.
         static std::once_flag tuned;
         std::call_once(tuned, [] {
+            mallopt(M_ARENA_MAX, 4);
             mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
         });
 #endif
     }
