@@ -26,7 +26,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <cwchar>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -249,29 +253,111 @@ void report_error_event(const std::wstring& text) {
     DeregisterEventSource(source);
 }
 
+// The log's own files: every line, each local day in a file of its own beside the program
+// (WinZorvelAPI-YYYY-MM-DD.log, UTF-8), since the event log is no place for a line per request. When a
+// day's file is opened, the files of days more than 14 days back are removed.
+class DailyLogFiles {
+public:
+    DailyLogFiles(std::filesystem::path folder, std::wstring stem)
+        : folder_(std::move(folder)), stem_(std::move(stem)) {}
+    DailyLogFiles(const DailyLogFiles&) = delete;
+    DailyLogFiles& operator=(const DailyLogFiles&) = delete;
+    ~DailyLogFiles() {
+        if (file_) std::fclose(file_);
+    }
+
+    // Whether the day's file could be opened; the caller holds the sink's lock.
+    bool write(logging::Level level, std::string_view message) {
+        const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm local{};
+        localtime_s(&local, &now);
+        char stamp[32];
+        const auto day = std::string(stamp, std::strftime(stamp, sizeof stamp, "%Y-%m-%d", &local));
+        if (day != day_) open(day, now);
+        if (!file_) return false;
+        std::string line(stamp, std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local));
+        line += logging::level_name(level);
+        line += ": ";
+        for (const char c : message)
+            line += c == '\n' || c == '\r' ? ' ' : c;
+        line += "\r\n";
+        std::fwrite(line.data(), 1, line.size(), file_);
+        std::fflush(file_);
+        return true;
+    }
+
+private:
+    static constexpr int kDaysKept = 14;
+
+    void open(const std::string& day, std::time_t now) {
+        if (file_) std::fclose(file_);
+        day_ = day;
+        file_ = _wfopen((folder_ / (stem_ + L"-" + widen(day) + L".log")).c_str(), L"ab");
+        // The oldest day kept; dated names compare as text.
+        const std::time_t oldest = now - static_cast<std::time_t>(kDaysKept) * 24 * 60 * 60;
+        std::tm local{};
+        localtime_s(&local, &oldest);
+        wchar_t first_kept[16];
+        const auto length = std::wcsftime(first_kept, 16, L"%Y-%m-%d", &local);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+            const std::wstring name = entry.path().filename().wstring();
+            const std::wstring prefix = stem_ + L"-";
+            if (name.size() != prefix.size() + 10 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+                name.compare(name.size() - 4, 4, L".log") != 0)
+                continue;
+            const std::wstring date = name.substr(prefix.size(), 10);
+            const bool dated = std::all_of(date.begin(), date.end(), [i = 0](wchar_t c) mutable {
+                const bool dash = i == 4 || i == 7;
+                ++i;
+                return dash ? c == L'-' : (c >= L'0' && c <= L'9');
+            });
+            if (dated && date < std::wstring(first_kept, length)) {
+                std::error_code ignored;
+                std::filesystem::remove(entry.path(), ignored);
+            }
+        }
+    }
+
+    std::filesystem::path folder_;
+    std::wstring stem_;
+    std::string day_;
+    std::FILE* file_ = nullptr;
+};
+
 // The log of the service: errors and warnings to the event log, under the service's name as source; every
-// line also to standard error when the program has a console or redirected output (run by hand).
+// line to the day's log file beside the program, and to standard error when the program has a console or
+// redirected output (run by hand).
 class EventLogSink final : public logging::Sink {
 public:
-    EventLogSink() : source_(RegisterEventSourceW(nullptr, kServiceName.c_str())) {}
+    EventLogSink()
+        : source_(RegisterEventSourceW(nullptr, kServiceName.c_str())),
+          files_(settings::executable_path().parent_path(), settings::executable_path().stem().wstring()) {}
     ~EventLogSink() override {
         if (source_) DeregisterEventSource(source_);
     }
     void write(logging::Level level, std::string_view message) override {
         const std::wstring wide = widen(message);
-        if (source_ && (level == logging::Level::error || level == logging::Level::warning)) {
-            const wchar_t* strings[] = {wide.c_str()};
-            ReportEventW(source_,
-                         level == logging::Level::error ? EVENTLOG_ERROR_TYPE : EVENTLOG_WARNING_TYPE, 0, 0,
-                         nullptr, 1, 0, strings, nullptr);
-        }
+        if (source_ && (level == logging::Level::error || level == logging::Level::warning))
+            report(level == logging::Level::error ? EVENTLOG_ERROR_TYPE : EVENTLOG_WARNING_TYPE, wide);
         const std::lock_guard lock(mutex_);
+        if (!files_.write(level, message) && !told_no_file_ && source_) {
+            told_no_file_ = true; // said once: the folder may be read-only
+            report(EVENTLOG_WARNING_TYPE, L"the log file beside the program cannot be written");
+        }
         write_line(STD_ERROR_HANDLE, widen(logging::level_name(level)) + L": " + wide);
     }
 
 private:
+    void report(WORD type, const std::wstring& text) {
+        const wchar_t* strings[] = {text.c_str()};
+        ReportEventW(source_, type, 0, 0, nullptr, 1, 0, strings, nullptr);
+    }
+
     HANDLE source_;
     std::mutex mutex_;
+    DailyLogFiles files_;
+    bool told_no_file_ = false;
 };
 
 // One run of the service: the status reported to the service manager, and the controls it sent that the
