@@ -33,6 +33,9 @@ std::string cause(const std::exception& e) {
 }
 
 struct Handlers {
+    Handlers(const Resource& r, ConnectionSource c, const logging::Logger& l)
+        : resource(r), connect(std::move(c)), log(l) {}
+
     const Resource& resource;
     ConnectionSource connect;
     const logging::Logger& log;
