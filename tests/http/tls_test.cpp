@@ -227,6 +227,33 @@ TEST(TlsCertificateFiles, UnusableFilesFailTheStartNamingTheFile) {
     }
 }
 
+// A taken HTTPS port fails the start like a taken plain port, and leaves the plain listener closed again.
+TEST(TlsListener, TakenHttpsPortFailsTheWholeStart) {
+    RunningService first(default_settings() + certificates().https_settings());
+    const unsigned short taken = first.service().https_port();
+    unsigned short free_port = 0;
+    {
+        boost::asio::io_context ioc;
+        boost::asio::ip::tcp::acceptor probe(ioc, {boost::asio::ip::address_v4::loopback(), 0});
+        free_port = probe.local_endpoint().port();
+    }
+    testing_files::TempFolder folder;
+    testing_files::write_file(folder / "WinZorvelAPI.ini",
+                              default_settings() + "HttpPort=" + std::to_string(free_port) + "\n" +
+                                  certificates().https_settings(std::to_string(taken)));
+    app::Service second(folder / "WinZorvelAPI.ini", std::make_shared<testing_support::CapturedLog>());
+    try {
+        second.start("127.0.0.1");
+        ADD_FAILURE() << "started on a taken port";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Could not open the HTTPS listener on 127.0.0.1:" +
+                                             std::to_string(taken)),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(Client{free_port}, boost::system::system_error);
+}
+
 // The concurrency gate, the access log and the graceful stop are one for both listeners.
 TEST(TlsSessions, ShareTheGateTheLogAndTheStopWithPlainHttp) {
     std::latch entered(32);
