@@ -8,8 +8,13 @@
 # SQLite is compiled from the official amalgamation when scripts/fetch-sqlite.sh has put it in
 # ZORVEL_SQLITE_DIR; the files are checked against the hashes in cmake/sqlite-amalgamation.cmake. Without
 # them the build serves SQL Server only, and "Driver=SQLite" fails to connect with a message saying so.
+#
+# OpenSSL (HTTPS) is linked statically from the cross-build scripts/fetch-openssl.sh leaves in
+# ZORVEL_OPENSSL_DIR (pinned in cmake/openssl-mingw.cmake). Without it the build serves plain HTTP only,
+# and a settings file with HttpsPort fails the start with a message saying so.
 
 include(${CMAKE_CURRENT_LIST_DIR}/sqlite-amalgamation.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/openssl-mingw.cmake)
 
 set(ZORVEL_BOOST_INCLUDE /usr/include CACHE PATH "Folder whose boost/ subfolder holds the Boost headers")
 if(NOT EXISTS ${ZORVEL_BOOST_INCLUDE}/boost/version.hpp)
@@ -42,4 +47,18 @@ if(ZORVEL_SQLITE_FOUND)
 else()
     message(STATUS "SQLite amalgamation not in ${ZORVEL_SQLITE_DIR} (scripts/fetch-sqlite.sh): "
                    "this build serves SQL Server only")
+endif()
+
+zorvel_find_openssl_mingw(ZORVEL_OPENSSL_FOUND)
+if(ZORVEL_OPENSSL_FOUND)
+    message(STATUS "OpenSSL ${ZORVEL_OPENSSL_DEBIAN_VERSION}: linked from ${ZORVEL_OPENSSL_DIR}")
+    add_library(zorvel_openssl INTERFACE)
+    target_include_directories(zorvel_openssl SYSTEM INTERFACE ${ZORVEL_OPENSSL_DIR}/include)
+    # libssl before libcrypto, then the system libraries libcrypto uses (sockets, the certificate store,
+    # the system's random numbers).
+    target_link_libraries(zorvel_openssl INTERFACE ${ZORVEL_OPENSSL_DIR}/lib/libssl.a
+                          ${ZORVEL_OPENSSL_DIR}/lib/libcrypto.a ws2_32 gdi32 crypt32 advapi32 user32 bcrypt)
+else()
+    message(STATUS "OpenSSL for Windows not in ${ZORVEL_OPENSSL_DIR} (scripts/fetch-openssl.sh): "
+                   "this build serves plain HTTP only")
 endif()

@@ -65,7 +65,7 @@ std::string usage(const std::filesystem::path& settings_file) {
             " (started by the service manager)\n";
     text += "  /install      register the service (manual start); /uninstall removes it\n";
 #else
-    text += "serve HTTP on port 8082 in the foreground until SIGTERM or SIGINT\n";
+    text += "serve HTTP (port 8082 unless set) in the foreground until SIGTERM or SIGINT\n";
     text += "  /install      write the systemd unit " + std::string(texts::kServiceName) +
             ".service (manual start); /uninstall removes it\n";
 #endif
@@ -76,7 +76,9 @@ std::string usage(const std::filesystem::path& settings_file) {
     text += "Settings file: " + text::utf8_path(settings_file) + ", section [DEFAULT]:\n";
     text += "  Driver (MSSQL or SQLite), Server, DataBase, UserSQL, PasswordSQL: the database\n";
     text += "  ApiUser, ApiPassword: the Basic credentials clients must send\n";
-    text += "  LogLevel: error, warning, info (default) or debug\n\n";
+    text += "  LogLevel: error, warning, info (default) or debug\n";
+    text += "  HttpPort (8082; 0: off), HttpsPort (none: no HTTPS), CertificateFile, PrivateKeyFile,\n";
+    text += "  CertificatePassword: where to listen and HTTPS's certificate, read at start\n\n";
 #ifdef _WIN32
     text += "Log: errors and warnings in the Windows event log (source " + std::string(texts::kServiceName) +
             "); everything on standard error when run from a console.\n";

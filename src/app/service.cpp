@@ -8,6 +8,7 @@
 #include "resources/controller.h"
 #include "resources/openapi.h"
 #include "settings/database.h"
+#include "settings/listening.h"
 #include "settings/settings.h"
 #include "text/path.h"
 
@@ -41,6 +42,21 @@ http::Credentials read_credentials(const std::filesystem::path& settings_file, c
     for (const auto& problem : credential_problems(credentials, settings_file))
         log.warning(problem);
     return {credentials.user, credentials.password};
+}
+
+// The HTTPS certificate, read now; the password is wiped from memory once used.
+std::shared_ptr<http::TlsContext> load_certificate(settings::Listening& listening) {
+    http::TlsFiles files{listening.certificate_file, listening.private_key_file,
+                         std::move(listening.certificate_password)};
+    struct Wipe {
+        std::string& secret;
+        ~Wipe() {
+            volatile char* p = secret.data();
+            for (std::size_t i = 0; i < secret.size(); ++i)
+                p[i] = 0;
+        }
+    } wipe{files.password};
+    return http::TlsContext::load(files);
 }
 
 } // namespace
@@ -86,13 +102,42 @@ Service::~Service() {
     stop();
 }
 
-void Service::start(const std::string& address, std::uint16_t port) {
+void Service::start(const std::string& address, Ports ports) {
+    settings::Listening listening;
+    try {
+        listening = settings::read_listening(settings_file_);
+    } catch (const settings::Error& e) {
+        throw std::runtime_error(std::string(e.what()) + " (" + text::utf8_path(settings_file_) + ")");
+    }
+    std::vector<http::Listener> listeners;
+    if (listening.http_port != 0)
+        listeners.push_back(
+            {address, ports == Ports::any_free ? std::uint16_t(0) : listening.http_port, nullptr});
+    std::shared_ptr<http::TlsContext> tls;
+    if (listening.https_port != 0) {
+        tls = load_certificate(listening);
+        listeners.push_back(
+            {address, ports == Ports::any_free ? std::uint16_t(0) : listening.https_port, tls});
+    } else if (!listening.certificate_file.empty()) {
+        log_.warning("CertificateFile is set but HttpsPort is not: HTTPS is off");
+    }
+
     auto server = std::make_unique<http::Server>(front_, log_, options_);
-    server->start(address, port); // a failure is reported by the host, as the system expects it
+    server->start(listeners); // a failure is reported by the host, as the system expects it
     server_ = std::move(server);
-    log_.info(std::string("WinZorvelAPI ") + kVersion + " listening on " + address + ":" +
-              std::to_string(server_->port()) + "; settings " + text::utf8_path(settings_file_) + "; " +
-              database_summary(settings_file_));
+    std::size_t index = 0;
+    http_port_ = listening.http_port != 0 ? server_->port(index++) : 0;
+    https_port_ = listening.https_port != 0 ? server_->port(index++) : 0;
+
+    std::string listeners_text;
+    if (http_port_ != 0) listeners_text = address + ":" + std::to_string(http_port_);
+    if (https_port_ != 0)
+        listeners_text += (listeners_text.empty() ? "" : " and ") + address + ":" +
+                          std::to_string(https_port_) + " (HTTPS, certificate " + tls->summary() + ")";
+    log_.info(std::string("WinZorvelAPI ") + kVersion + " listening on " + listeners_text + "; settings " +
+              text::utf8_path(settings_file_) + "; " + database_summary(settings_file_));
+    if (tls && tls->expired())
+        log_.warning("the HTTPS certificate has expired (" + tls->summary() + "): clients will refuse it");
 }
 
 void Service::reload_credentials() {
@@ -109,7 +154,11 @@ void Service::stop() {
 }
 
 std::uint16_t Service::port() const {
-    return server_ ? server_->port() : 0;
+    return server_ ? http_port_ : 0;
+}
+
+std::uint16_t Service::https_port() const {
+    return server_ ? https_port_ : 0;
 }
 
 } // namespace app

@@ -2,8 +2,9 @@
 //
 // Creation reads the accepted credentials and the log level once, installs the pipeline steps (JSON, CORS,
 // authentication) and registers every route, the last being GET /openapi.json, whose document describes
-// the routes registered up to then (routes a test adds through front() later are not in it); start opens
-// the listener on 0.0.0.0:8082; stop closes it.
+// the routes registered up to then (routes a test adds through front() later are not in it); start reads
+// where to listen (plain HTTP on 8082 unless HttpPort says otherwise, HTTPS when HttpsPort is set, with
+// its certificate) and opens the listeners on 0.0.0.0; stop closes them.
 // The pipeline, the routes and the credentials are complete before the listener opens and only read
 // afterwards. The database is described by the settings file, read for every request; its connections
 // are kept in a pool of the service's own, which stop closes.
@@ -24,13 +25,16 @@
 
 namespace app {
 
-inline constexpr std::uint16_t kPort = 8082;
 inline constexpr const char* kAddress = "0.0.0.0";
 
 // Why no client could log in with these API credentials (read from `settings_file`): one sentence per
 // problem, none when the pair is usable. The service logs them as warnings at creation and on reload.
 std::vector<std::string> credential_problems(const settings::ApiCredentials& credentials,
                                              const std::filesystem::path& settings_file);
+
+// Where start opens the listeners: on the settings file's ports, or (for tests) on free ports the system
+// picks, the settings still deciding which listeners there are.
+enum class Ports { from_settings, any_free };
 
 class Service {
 public:
@@ -41,8 +45,10 @@ public:
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Opens the listener; throws std::runtime_error with the server's message on failure.
-    void start(const std::string& address = kAddress, std::uint16_t port = kPort);
+    // Reads the listening keys and the certificate, then opens the listeners. Throws std::runtime_error
+    // with a message fit for the log on failure (a bad key, an unusable certificate file, a taken port);
+    // nothing is left listening then.
+    void start(const std::string& address = kAddress, Ports ports = Ports::from_settings);
     // Closes the listener and drops the open connections, then closes every pooled database connection
     // (one still leased by a request cut short closes when the request ends).
     void stop();
@@ -50,7 +56,9 @@ public:
     // them. Logged; a missing or unreadable file leaves nobody accepted, as at creation.
     void reload_credentials();
 
+    // The ports bound: plain HTTP and HTTPS; 0 for a listener that is off (or before the start).
     std::uint16_t port() const;
+    std::uint16_t https_port() const;
     const logging::Logger& log() const { return log_; }
     // For hosts and tests that add routes before the start.
     http::Front& front() { return front_; }
@@ -63,6 +71,8 @@ private:
     std::shared_ptr<http::AcceptedCredentials> credentials_;
     http::Front front_{log_};
     std::unique_ptr<http::Server> server_;
+    std::uint16_t http_port_ = 0;
+    std::uint16_t https_port_ = 0;
 };
 
 } // namespace app

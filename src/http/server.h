@@ -3,17 +3,20 @@
 // Sessions read one request at a time with a fresh parser (head and body limits, read time-outs), let the
 // Front answer it (on a worker thread when it may wait), and write the answer with Content-Length and a
 // Connection header. At most `max_in_flight` requests are processed at once; one more gets the front's
-// busy answer at once without being processed. Start opens the listener(s) and returns; stop closes them and
-// drops every connection.
+// busy answer at once without being processed. Start opens the listeners and returns; stop closes them and
+// drops every connection. A listener serves plain HTTP or, given a TLS context, HTTPS; both kinds share
+// the limits above, the answer budget, the access log and the graceful stop.
 #pragma once
 
 #include "http/front.h"
+#include "http/tls.h"
 #include "logging/logging.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace http {
 
@@ -33,6 +36,14 @@ struct ServerOptions {
     int backlog = 15;
 };
 
+struct Listener {
+    // "0.0.0.0" listens on every IPv4 address and, where the system has IPv6, on every IPv6 address too.
+    std::string address;
+    std::uint16_t port = 0; // 0 picks a free port
+    // Set: the listener speaks HTTPS with this certificate; a plain-HTTP request there is refused.
+    std::shared_ptr<TlsContext> tls;
+};
+
 class Server {
 public:
     Server(const Front& front, const logging::Logger& log, ServerOptions options = {});
@@ -40,12 +51,13 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Opens the listener and starts serving. "0.0.0.0" listens on every IPv4 address and, where the
-    // system has IPv6, on every IPv6 address too. Port 0 picks a free port. Throws std::runtime_error
-    // with a readable message when the listener cannot open.
+    // Opens the listeners and starts serving. Throws std::runtime_error with a readable message naming the
+    // address and port when one cannot open; none is left open then.
+    void start(const std::vector<Listener>& listeners);
+    // One plain-HTTP listener.
     void start(const std::string& address, std::uint16_t port);
-    // The port actually bound (useful with port 0).
-    std::uint16_t port() const;
+    // The port actually bound by the listener at that place in start's list (useful with port 0).
+    std::uint16_t port(std::size_t listener = 0) const;
     // Stops serving gracefully: closes the listener and the idle connections at once, lets the requests in
     // processing finish and write their answers (with "Connection: close") for up to drain_timeout, then
     // closes whatever is left. Logs how many were answered and how many cut.

@@ -35,5 +35,7 @@ inline constexpr std::string_view kBadRequest = "Bad Request";
 inline constexpr std::string_view kHeaderTooLarge = "Request Header Fields Too Large";
 inline constexpr std::string_view kBodyTooLarge = "Payload Too Large";
 inline constexpr std::string_view kNotImplemented = "Not Implemented";
+// A plain-HTTP request sent to the HTTPS port, answered in plain HTTP before the connection closes.
+inline constexpr std::string_view kHttpsOnly = "Bad Request: this port takes HTTPS only";
 
 } // namespace http::texts

@@ -1,6 +1,8 @@
 // The built program as a system runs it: command-line registration of the systemd unit, and serving in
 // the foreground until SIGTERM.
+#include "support/certificates.h"
 #include "support/service_fixture.h"
+#include "support/tls_client.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,57 @@ TEST(HostServing, ServesUntilSigtermAndRefusesTakenPort) {
     EXPECT_FALSE(port_answers(8082));
     EXPECT_NE(stopped.err.find("info: API credentials reloaded from "), std::string::npos) << stopped.err;
     EXPECT_EQ(stopped.err.find("segredo"), std::string::npos) << stopped.err;
+}
+
+// A free loopback port at the time of asking.
+unsigned short free_port() {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::acceptor probe(ioc, {boost::asio::ip::address_v4::loopback(), 0});
+    return probe.local_endpoint().port();
+}
+
+// HTTPS from the program itself: an unusable certificate fails the start like a taken port, naming the
+// file and never the password; with plain HTTP off, only the HTTPS port serves.
+TEST(HostServing, HttpsOnlyAndAFailedCertificate) {
+    const testing_tls::TestCertificates certificates;
+    InstalledCopy copy;
+    const std::string https = "HttpsPort=" + std::to_string(free_port()) +
+                              "\nCertificateFile=" + certificates.chain().string() +
+                              "\nPrivateKeyFile=" + (certificates / "leaf-encrypted.key").string() + "\n";
+    std::ofstream(copy.settings()) << default_settings() << https << "CertificatePassword=not-it\n";
+    const auto failed = copy.run({});
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_NE(failed.err.find("Service failed on start: Cannot decrypt the private key in " +
+                              (certificates / "leaf-encrypted.key").string() + ": wrong CertificatePassword"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(failed.err.find("not-it"), std::string::npos) << failed.err;
+
+    const unsigned short port = free_port();
+    std::ofstream(copy.settings()) << default_settings() << "HttpPort=0\nHttpsPort=" << port
+                                   << "\nCertificateFile=" << certificates.chain().string()
+                                   << "\nPrivateKeyFile=" << (certificates / "leaf-encrypted.key").string()
+                                   << "\nCertificatePassword=" << testing_tls::kKeyPassword << "\n";
+    const pid_t pid = copy.start();
+    std::string pong;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pong.empty() && std::chrono::steady_clock::now() < deadline) {
+        try {
+            testing_tls::TlsClient client(port, {TLS1_2_VERSION, TLS1_3_VERSION, "", certificates.root()});
+            pong = client.send(request("GET", "/ping", auth_header())).body;
+        } catch (const boost::system::system_error&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    EXPECT_EQ(pong, "pong");
+    kill(pid, SIGTERM);
+    const auto stopped = copy.wait(pid);
+    EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+    EXPECT_NE(stopped.err.find("listening on 0.0.0.0:" + std::to_string(port) +
+                               " (HTTPS, certificate CN=localhost"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_EQ(stopped.err.find(testing_tls::kKeyPassword), std::string::npos) << stopped.err;
 }
 
 // --help and --version answer and exit; anything unknown is a usage error that starts nothing (the

@@ -129,7 +129,7 @@ check "package named after the version and architecture" \
 depends="$(dpkg-deb -f "$deb" Depends)"
 depends_on_libraries() {
     local library
-    for library in libc6 libstdc++6 libicu libsqlite3 libodbc adduser; do
+    for library in libc6 libstdc++6 libicu libsqlite3 libodbc libssl3 adduser; do
         [[ ", $depends" == *", $library"* ]] || { echo "    Depends lacks $library: $depends"; return 1; }
     done
 }

@@ -31,13 +31,13 @@ public:
         const std::string& address = "127.0.0.1", http::ServerOptions options = {})
         : settings_file_(write_settings(dir_, settings)), service_(settings_file_, log_, options) {
         before_start(service_);
-        service_.start(address, 0);
+        service_.start(address, app::Ports::any_free);
     }
     // The service with its own connection pool settings (short lifetimes, for instance).
     RunningService(const std::string& settings, db::PoolOptions pool)
         : settings_file_(write_settings(dir_, settings)),
           service_(settings_file_, log_, {}, std::move(pool)) {
-        service_.start("127.0.0.1", 0);
+        service_.start("127.0.0.1", app::Ports::any_free);
     }
     unsigned short port() const { return service_.port(); }
     const testing_files::TempFolder& dir() const { return dir_; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows service under Wine: cross-builds WinZorvelAPI.exe (into build-win/, or the folder given as
 # $1), registers it with Wine's service manager in a fresh prefix, and checks registration, the controls,
-# serving over loopback, a start on a taken port, and removal. Prints one PASS/FAIL line per check and a
+# serving over loopback, HTTPS with a PFX, a start on a taken port or with a wrong certificate password,
+# and removal. Prints one PASS/FAIL line per check and a
 # closing count; exits 1 when any check failed.
 #
 # Wine's quirks this script works around (measured): the prefix must be complete (wineboot, then
@@ -41,7 +42,7 @@ finish() {
 }
 
 # ---- The executable and the test's client ---------------------------------------------------------
-for tool in x86_64-w64-mingw32-g++-posix wine wineserver curl python3 sqlite3; do
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver curl python3 sqlite3 openssl; do
     command -v "$tool" >/dev/null || { echo "FAIL setup: $tool missing (scripts/install-deps.sh --windows)"; failed=1; finish; }
 done
 if [ ! -f "$build/build.ninja" ]; then
@@ -222,6 +223,47 @@ check "started again once the port is free, with the new password" eval \
     'timeout 30 wine net start ZorvelService >/dev/null 2>&1 && wait_until 5 answers &&
      get /ping -u "$user:$password" && body_is pong && get /ping -u "$user:$old_password" && status_is 401 &&
      timeout 30 wine net stop ZorvelService >/dev/null 2>&1'
+
+# ---- HTTPS -----------------------------------------------------------------------------------------
+# A certificate for localhost made here, served from a PFX beside the program (a relative path).
+https_port=8443
+pfx_password="$(head -c 12 /dev/urandom | base64 | tr -d '/+=')"
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost \
+    -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout "$work/key.pem" -out "$work/cert.pem" \
+    >/dev/null 2>&1 &&
+    openssl pkcs12 -export -in "$work/cert.pem" -inkey "$work/key.pem" -passout "pass:$pfx_password" \
+        -out "$folder/api.pfx" || { echo "FAIL setup: certificate"; failed=$((failed + 1)); }
+https_get() { # https_get PATH [CURL ARGS...]: like get, over HTTPS checked against the certificate
+    local path="$1"
+    shift
+    curl -s -i -m 5 -o "$work/http" --cacert "$work/cert.pem" --resolve "localhost:$https_port:127.0.0.1" \
+        "$@" "https://localhost:$https_port$path" 2>/dev/null
+}
+https_answers() { https_get /ping; }
+start_failed() { # start_failed TEXT: a start that stops at once and leaves an error event holding TEXT
+    timeout 30 wine net start ZorvelService >/dev/null 2>&1
+    wait_until 5 is_state STOPPED &&
+        wait_until 5 grep -q "err:eventlog:ReportEventW L\"Service failed on start: .*$1" "$work/services.err"
+}
+if grep -aq "has no HTTPS support" "$folder/WinZorvelAPI.exe"; then
+    settings "Server=127.0.0.1,9" "HttpsPort=$https_port" "CertificateFile=api.pfx" "CertificatePassword=$pfx_password"
+    check "HttpsPort in a build without OpenSSL: the start fails saying so" start_failed "no HTTPS support"
+else
+    settings "Server=127.0.0.1,9" "HttpsPort=$https_port" "CertificateFile=api.pfx" "CertificatePassword=$pfx_password"
+    check "net start with a PFX: GET /ping over HTTPS answers pong, checked against the certificate" eval \
+        'timeout 30 wine net start ZorvelService >/dev/null 2>&1 && wait_until 5 https_answers && is_state RUNNING &&
+         https_get /ping -u "$user:$password" && status_is 200 && body_is pong'
+    check "HTTPS over TLS 1.3 and 1.2; a plain-HTTP request to its port gets 400; HTTP still on 8082" eval \
+        'https_get /ping -u "$user:$password" --tlsv1.3 && body_is pong &&
+         https_get /ping -u "$user:$password" --tls-max 1.2 && body_is pong &&
+         curl -s -i -m 5 -o "$work/http" "http://127.0.0.1:$https_port/ping" && status_is 400 &&
+         get /ping -u "$user:$password" && body_is pong'
+    check "net stop: both ports closed" eval \
+        'timeout 30 wine net stop ZorvelService >/dev/null 2>&1 && is_state STOPPED && not answers && not https_answers'
+    settings "Server=127.0.0.1,9" "HttpsPort=$https_port" "CertificateFile=api.pfx" "CertificatePassword=wrong-$pfx_password"
+    check "a wrong CertificatePassword: the start fails naming the PFX, never the password" eval \
+        'start_failed "api.pfx: wrong CertificatePassword" && not grep -q "wrong-$pfx_password" "$work/services.err"'
+fi
 
 # ---- Removal ---------------------------------------------------------------------------------------
 uninstalled_ok() {

@@ -1,0 +1,352 @@
+// Server internals shared by the plain-HTTP and the HTTPS sessions (server.cpp, tls_session.cpp): the
+// server's state and the one session implementation, a template over the stream it reads and writes.
+//
+// A session reads one request at a time with a fresh parser, passes the concurrency gate and the answer
+// budget, lets the Front answer (on the worker pool when it may wait), writes the answer and logs it, and
+// takes part in a graceful stop. All of that is the same for both transports; what differs (how a
+// connection begins, how it waits for the next request, how it ends) is in Transport<Stream>:
+// Transport<beast::tcp_stream> below, the TLS one in tls_session.cpp.
+#pragma once
+
+#include "http/server.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace http {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = net::ip::tcp;
+
+// What a stop asks of a session.
+struct SessionControl {
+    virtual ~SessionControl() = default;
+    virtual void shut_down() = 0;
+};
+
+struct Server::Impl {
+    const Front& front;
+    const logging::Logger& log;
+    ServerOptions options;
+    std::unique_ptr<net::io_context> ioc;
+    net::thread_pool pool;
+    struct Acceptor {
+        std::unique_ptr<tcp::acceptor> acceptor;
+        std::shared_ptr<TlsContext> tls; // null: plain HTTP
+    };
+    std::vector<Acceptor> acceptors;
+    std::vector<std::uint16_t> ports; // per listener, in the order given to start
+    std::vector<std::thread> threads;
+    // Keeps the I/O threads running while nothing waits on a socket: during a stop, answers still come
+    // back from the worker pool after the listeners and idle connections are gone.
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+    std::atomic<int> in_flight{0};
+    // Requests admitted whose answer is not written yet; a stop waits for them.
+    std::atomic<int> unanswered{0};
+    std::atomic<bool> stopping{false};
+    // Bytes of answers handed to sessions and not yet written; bounded by options.answer_budget.
+    std::atomic<std::size_t> answer_bytes{0};
+    // Bytes released since memory was last given back to the system.
+    std::atomic<std::size_t> released_bytes{0};
+
+    void release_answer(std::size_t bytes) {
+        answer_bytes.fetch_sub(bytes);
+#ifdef __GLIBC__
+        // Freed answers stay in the allocator's arenas, where the next ones reuse them without faulting
+        // pages in again. Once enough was freed, the pages go back to the system a second later: at most
+        // once a second under load, and within a second or so of a burst's end.
+        if (released_bytes.fetch_add(bytes) + bytes >= kTrimAfter && !trim_pending.exchange(true)) {
+            trim_timer->expires_after(std::chrono::seconds(1));
+            trim_timer->async_wait([this](boost::system::error_code ec) {
+                released_bytes.store(0);
+                if (!ec) malloc_trim(0);
+                trim_pending.store(false);
+            });
+        }
+#endif
+    }
+    static constexpr std::size_t kTrimAfter = 4 * 1024 * 1024;
+    std::atomic<bool> trim_pending{false};
+    // Every open session, so that a stop can close the idle ones and let the busy ones finish.
+    std::mutex sessions_mutex;
+    std::vector<std::weak_ptr<SessionControl>> sessions;
+    std::size_t prune_at = 64;
+
+    void add_session(const std::shared_ptr<SessionControl>& session) {
+        const std::lock_guard lock(sessions_mutex);
+        if (sessions.size() >= prune_at) {
+            std::erase_if(sessions, [](const auto& weak) { return weak.expired(); });
+            prune_at = std::max<std::size_t>(64, sessions.size() * 2);
+        }
+        sessions.push_back(session);
+    }
+    bool running = false;
+
+    Impl(const Front& f, const logging::Logger& l, ServerOptions o)
+        : front(f), log(l), options(o), ioc(std::make_unique<net::io_context>()),
+          pool(static_cast<std::size_t>(std::max(1, o.worker_threads))), trim_timer(std::in_place, *ioc) {
+#ifdef __GLIBC__
+        // Answers of a few megabytes come from the arenas rather than from a fresh mapping each (whose
+        // pages fault in, zeroed, on every answer); freed memory is returned by the trim above, which
+        // reaches every free page but an arena's top, so tops are kept small, and arenas few: a thread
+        // arena's top is only trimmed when it outgrows the threshold.
+        static std::once_flag tuned;
+        std::call_once(tuned, [] {
+            mallopt(M_ARENA_MAX, 4);
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+        });
+#endif
+    }
+    // Destroyed before the io_context it waits in.
+    std::optional<net::steady_timer> trim_timer;
+
+    void open_acceptor(const tcp::endpoint& endpoint, bool dual_stack,
+                       const std::shared_ptr<TlsContext>& tls);
+    void accept(Acceptor& acceptor);
+};
+
+// Starts an HTTPS session on an accepted connection (tls_session.cpp).
+void start_tls_session(tcp::socket&& socket, Server::Impl& server, TlsContext& tls);
+
+template <typename Stream> struct Transport;
+
+template <typename Stream>
+class Session final : public SessionControl, public std::enable_shared_from_this<Session<Stream>> {
+public:
+    template <typename... StreamArgs>
+    Session(Server::Impl& server, tcp::socket&& socket, StreamArgs&&... stream_args)
+        : stream_(std::move(socket), std::forward<StreamArgs>(stream_args)...),
+          idle_timer_(stream_.get_executor()), server_(server) {
+        beast::error_code ec;
+        const auto peer = lowest().socket().remote_endpoint(ec);
+        if (!ec) {
+            const auto address = peer.address();
+            client_ = address.is_v6() && address.to_v6().is_v4_mapped()
+                          ? net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string()
+                          : address.to_string();
+        }
+    }
+
+    void run() {
+        net::dispatch(stream_.get_executor(),
+                      [self = this->shared_from_this()] { Transport<Stream>::open(*self); });
+    }
+
+    // The service stops: an idle connection closes now; one whose request is in processing writes its
+    // answer (with "Connection: close") and closes then.
+    void shut_down() override {
+        net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
+            if (!self->answering_) self->close();
+        });
+    }
+
+    // For the transport.
+    Stream& stream() { return stream_; }
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+    beast::flat_buffer& buffer() { return buffer_; }
+    Server::Impl& server() { return server_; }
+    const std::string& client() const { return client_; }
+    bool closing() const { return closing_; }
+
+    // Waits, up to the idle time-out, for the first byte of the next request; bytes already buffered
+    // (a pipelined request) are read at once.
+    void await_request() {
+        if (server_.stopping) return close();
+        if (buffer_.size() > 0) return read_request();
+        Transport<Stream>::await_input(*this);
+    }
+
+    // Waits for the socket to become readable without reading: an idle connection holds no buffer.
+    void await_readable() {
+        idle_timer_.expires_after(server_.options.idle_timeout);
+        idle_timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (!ec) self->close();
+        });
+        lowest().socket().async_wait(tcp::socket::wait_read,
+                                     [self = this->shared_from_this()](beast::error_code ec) {
+                                         self->idle_timer_.cancel();
+                                         if (self->closing_) return;
+                                         if (ec) return self->drop();
+                                         self->read_request();
+                                     });
+    }
+
+    void read_request() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
+        parser_->body_limit(server_.options.body_limit);
+        lowest().expires_after(server_.options.read_timeout);
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+    // Ends the connection in order: for TLS with a closing message first.
+    void close() {
+        if (std::exchange(closing_, true)) return;
+        Transport<Stream>::close(*this);
+    }
+    // Ends the connection at once (it failed, or the client went away).
+    void drop() {
+        closing_ = true;
+        beast::error_code ignored;
+        lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        lowest().socket().close(ignored);
+    }
+
+private:
+    void on_read(beast::error_code ec) {
+        lowest().expires_never();
+        if (ec == bhttp::error::header_limit) return write(Front::rejection(431), false, false);
+        if (ec == bhttp::error::body_limit) return write(Front::rejection(413), false, false);
+        if (ec) {
+            // A malformed request gets an answer; a vanished or too slow client does not.
+            const bool malformed =
+                ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+                ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+            if (malformed) return write(Front::rejection(400), false, false);
+            return drop();
+        }
+
+        if (const int refusal = Front::framing_refusal(parser_->get(), parser_->chunked()))
+            return write(Front::rejection(refusal), false, false);
+        const bool keep_alive = parser_->get().keep_alive();
+        Request request = Front::request_from(parser_->release());
+        parser_.reset();
+        const bool head = request.method() == "HEAD";
+        if (server_.log.enabled(logging::Level::info)) {
+            access_ = request.method() + " " + Front::loggable_target(request.target());
+            started_ = std::chrono::steady_clock::now();
+        }
+
+        answering_ = true;
+        server_.unanswered.fetch_add(1);
+        if (server_.in_flight.fetch_add(1) >= server_.options.max_in_flight) {
+            server_.in_flight.fetch_sub(1);
+            return write(Front::busy(), keep_alive, head);
+        }
+        const bool blocking = server_.front.blocking(request);
+        if (blocking && server_.answer_bytes.load() > server_.options.answer_budget) {
+            // Too much is already waiting for slow clients: take no new work that may produce more.
+            server_.in_flight.fetch_sub(1);
+            return write(Front::busy(), keep_alive, head);
+        }
+        if (!blocking) {
+            // Answered right here on the connection's strand: nothing in it waits.
+            Response response;
+            server_.front.handle(request, response);
+            server_.in_flight.fetch_sub(1);
+            return write(std::move(response), keep_alive, head);
+        }
+        net::post(server_.pool, [self = this->shared_from_this(), request = std::move(request), keep_alive,
+                                 head]() mutable {
+            Response response;
+            self->server_.front.handle(request, response);
+            self->server_.in_flight.fetch_sub(1);
+            net::post(self->stream_.get_executor(),
+                      [self, response = std::move(response), keep_alive, head]() mutable {
+                          self->write(std::move(response), keep_alive, head);
+                      });
+        });
+    }
+
+    void write(Response&& response, bool keep_alive, bool head) {
+        keep_alive = Front::keeps_alive(response, keep_alive) && !server_.stopping;
+        out_ = {};
+        out_.version(11);
+        out_.result(static_cast<unsigned>(response.status));
+        out_.set(bhttp::field::connection, keep_alive ? "keep-alive" : "close");
+        if (!response.content_type.empty()) out_.set(bhttp::field::content_type, response.content_type);
+        for (auto& [name, value] : response.headers)
+            out_.insert(name, value);
+        if (response.status != 204) {
+            out_.content_length(response.body.size());
+            if (!head) out_.body() = std::move(response.body);
+        }
+        close_after_write_ = !keep_alive;
+        status_ = response.status;
+        held_bytes_ = out_.body().size();
+        server_.answer_bytes.fetch_add(held_bytes_);
+        lowest().expires_after(server_.options.write_timeout);
+        bhttp::async_write(stream_, out_,
+                           [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                               self->lowest().expires_never();
+                               // The answer's memory goes now, not when the next request (if any)
+                               // comes. Swapped out, since assigning an empty string (or message) keeps
+                               // the old body's storage.
+                               std::string().swap(self->out_.body());
+                               self->out_ = {};
+                               self->log_access(ec);
+                               self->server_.release_answer(std::exchange(self->held_bytes_, 0));
+                               if (self->answering_) {
+                                   self->answering_ = false;
+                                   self->server_.unanswered.fetch_sub(1);
+                               }
+                               if (ec) return self->drop();
+                               if (self->close_after_write_) return self->close();
+                               self->await_request();
+                           });
+    }
+
+    // One line per answered request: client, method, target (credentials masked), status, body bytes, time.
+    void log_access(beast::error_code ec) {
+        if (access_.empty()) return;
+        const auto ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_);
+        char duration[32];
+        std::snprintf(duration, sizeof duration, "%.1f", ms.count());
+        server_.log.info(client_ + " \"" + access_ + "\" " + std::to_string(status_) + " " +
+                         std::to_string(held_bytes_) + " " + duration + " ms" +
+                         (ec ? " (not delivered)" : ""));
+        access_.clear();
+    }
+
+    Stream stream_;
+    beast::flat_buffer buffer_;
+    net::steady_timer idle_timer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    bhttp::response<bhttp::string_body> out_;
+    bool close_after_write_ = false;
+    bool answering_ = false;     // a request was admitted and its answer is not written yet
+    bool closing_ = false;       // the connection is being ended; nothing more is read
+    std::size_t held_bytes_ = 0; // the body being written, counted in the server's answer bytes
+    std::string client_ = "-";   // the peer's address
+    std::string access_;         // "METHOD target" of the request being answered, when access is logged
+    std::chrono::steady_clock::time_point started_;
+    int status_ = 0;
+    Server::Impl& server_;
+};
+
+// Plain HTTP: the connection serves at once, the socket is all the stream holds, and it ends with the
+// socket.
+template <> struct Transport<beast::tcp_stream> {
+    static void open(Session<beast::tcp_stream>& session) { session.await_request(); }
+    static void await_input(Session<beast::tcp_stream>& session) { session.await_readable(); }
+    static void close(Session<beast::tcp_stream>& session) { session.drop(); }
+};
+
+} // namespace http
