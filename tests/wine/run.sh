@@ -265,6 +265,42 @@ else
         'start_failed "api.pfx: wrong CertificatePassword" && not grep -q "wrong-$pfx_password" "$work/services.err"'
 fi
 
+# ---- The log file, and a stop with lists in processing ----------------------------------------------
+# Every line of a day goes to a file beside the program; files of days more than 14 days back go when a
+# day's file is opened. A stop lets the requests in processing write their answers first.
+if ! grep -aq "has no SQLite support" "$folder/WinZorvelAPI.exe"; then
+    today="$(date +%Y-%m-%d)"
+    recent="$(date -d '-3 days' +%Y-%m-%d)"
+    : >"$folder/WinZorvelAPI-2000-01-01.log"
+    : >"$folder/WinZorvelAPI-$recent.log"
+    : >"$folder/WinZorvelAPI-notes.log"
+    # A list that takes a while: a pattern compared over many rows, matching none.
+    sqlite3 "$folder/zorvel.db" "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1500000)
+        INSERT INTO CategEQP SELECT i, 'Grupo ' || i, 1 FROM n;"
+    settings "Driver=SQLite" "DataBase=zorvel.db"
+    inflight_ok() {
+        timeout 30 wine net start ZorvelService >/dev/null 2>&1 && wait_until 5 answers || return 1
+        local pids=() i
+        for i in 1 2 3 4; do
+            curl -s -o /dev/null -w '%{http_code}' -m 30 -u "$user:$password" \
+                "http://127.0.0.1:$port/categeqp?GrupoEQP=*zz*" >"$work/inflight.$i" &
+            pids+=($!)
+        done
+        sleep 0.5
+        timeout 30 wine net stop ZorvelService >/dev/null 2>&1
+        wait "${pids[@]}"
+        for i in 1 2 3 4; do [ "$(cat "$work/inflight.$i")" = 404 ] || return 1; done
+        is_state STOPPED && grep -q "requests in processing answered, 0 cut" "$folder/WinZorvelAPI-$today.log"
+    }
+    check "net stop with lists in processing: each answered in full, then STOPPED" inflight_ok
+    check "the day's log file holds the access lines, never the password" eval \
+        'grep -q "\"GET /ping\" 200" "$folder/WinZorvelAPI-$today.log" &&
+         not grep -qF -- "$password" "$folder/WinZorvelAPI-$today.log"'
+    check "log files of days more than 14 days back removed, others kept" eval \
+        '[ ! -e "$folder/WinZorvelAPI-2000-01-01.log" ] && [ -e "$folder/WinZorvelAPI-$recent.log" ] &&
+         [ -e "$folder/WinZorvelAPI-notes.log" ]'
+fi
+
 # ---- Removal ---------------------------------------------------------------------------------------
 uninstalled_ok() {
     run /uninstall && [ "$(text "$out")" = "Service uninstalled successfully" ] &&
