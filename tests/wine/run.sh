@@ -274,14 +274,15 @@ if ! grep -aq "has no SQLite support" "$folder/WinZorvelAPI.exe"; then
     : >"$folder/WinZorvelAPI-2000-01-01.log"
     : >"$folder/WinZorvelAPI-$recent.log"
     : >"$folder/WinZorvelAPI-notes.log"
-    # A list that takes a while: a pattern compared over many rows, matching none.
+    # Lists that take a while: a pattern compared over many rows, matching none, eight at once on the
+    # machine's cores, so that some are still in processing when the stop comes.
     sqlite3 "$folder/zorvel.db" "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1500000)
         INSERT INTO CategEQP SELECT i, 'Grupo ' || i, 1 FROM n;"
     settings "Driver=SQLite" "DataBase=zorvel.db"
     inflight_ok() {
         timeout 30 wine net start ZorvelService >/dev/null 2>&1 && wait_until 5 answers || return 1
         local pids=() i
-        for i in 1 2 3 4; do
+        for i in 1 2 3 4 5 6 7 8; do
             curl -s -o /dev/null -w '%{http_code}' -m 30 -u "$user:$password" \
                 "http://127.0.0.1:$port/categeqp?GrupoEQP=*zz*" >"$work/inflight.$i" &
             pids+=($!)
@@ -289,7 +290,7 @@ if ! grep -aq "has no SQLite support" "$folder/WinZorvelAPI.exe"; then
         sleep 0.5
         timeout 30 wine net stop ZorvelService >/dev/null 2>&1
         wait "${pids[@]}"
-        for i in 1 2 3 4; do [ "$(cat "$work/inflight.$i")" = 404 ] || return 1; done
+        for i in 1 2 3 4 5 6 7 8; do [ "$(cat "$work/inflight.$i")" = 404 ] || return 1; done
         is_state STOPPED && grep -q "requests in processing answered, 0 cut" "$folder/WinZorvelAPI-$today.log"
     }
     check "net stop with lists in processing: each answered in full, then STOPPED" inflight_ok
