@@ -3,7 +3,7 @@
 
 Prints the service's RSS before, at the peak while the clients hold their answers, and after they have
 gone; checks that a fresh /ping still answers meanwhile. Loopback only, bounded in count and time.
-Usage: nonreaders.py PID AUTH_HEADER [N] [PATH]
+Usage: nonreaders.py PID AUTH_HEADER [N] [PATH] [WAIT]   (the service listens on 127.0.0.1:8082)
 """
 import socket, sys, time
 
@@ -65,7 +65,11 @@ print(f"answers begun: {started} lists, {busy} busy answers, {count - started - 
 for s in clients:
     s.close()
 time.sleep(3)
-print(f"3 s after: {rss_mb():.1f} MB")
-time.sleep(int(sys.argv[5]) if len(sys.argv) > 5 else 0)
 after = rss_mb()
-print(f"after they left (3 s): RSS {after:.1f} MB ({after - before:+.1f} MB from before)")
+print(f"3 s after they left: RSS {after:.1f} MB ({after - before:+.1f} MB from before)")
+# Optionally later again: pooled database connections close after their idle time (60 s).
+wait = int(sys.argv[5]) if len(sys.argv) > 5 else 0
+if wait > 0:
+    time.sleep(wait)
+    after = rss_mb()
+    print(f"{wait + 3} s after they left: RSS {after:.1f} MB ({after - before:+.1f} MB from before)")
