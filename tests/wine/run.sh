@@ -149,6 +149,18 @@ check "/install /silent still reports a failure" failure_ok install /install /si
 direct_ok() { not run && text "$err" | grep -q 'cannot be started directly' && text "$err" | grep -q '/install'; }
 check "started outside the service manager: says how to install, exit 1" direct_ok
 
+check "--help and /? print the usage, exit 0" eval \
+    'run --help && text "$out" | grep -q "^Usage: WinZorvelAPI" && run "/?" && text "$out" | grep -q "^Usage: WinZorvelAPI"'
+check "--version prints the version and commit, exit 0" eval \
+    'run --version && text "$out" | grep -qE "^WinZorvelAPI [0-9]+\.[0-9]+\.[0-9]+ \("'
+unknown_ok() {
+    local code=0
+    run --bogus || code=$?
+    [ "$code" -eq 2 ] && [ ! -s "$out" ] && text "$err" | grep -q "^Unknown switch: --bogus" &&
+        text "$err" | grep -q "^Usage: WinZorvelAPI" && not answers
+}
+check "an unknown switch: the usage on stderr, exit 2, nothing started" unknown_ok
+
 # ---- Serving ---------------------------------------------------------------------------------------
 # SQL Server on a loopback port where nothing listens (the discard port).
 settings "Server=127.0.0.1,9"
