@@ -18,7 +18,7 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
 [ "${1:-}" = "--windows" ] || exit 0
 # The Windows build (mingw-w64) and its tests under Wine (tests/wine/run.sh).
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    g++-mingw-w64-x86-64-posix wine wine64 python3 dpkg-dev make perl >/dev/null
+    g++-mingw-w64-x86-64-posix wine wine64 python3 dpkg-dev make perl iproute2 >/dev/null
 # SQLite's source for the Windows build; without it that build serves SQL Server only.
 $SUDO "$(dirname "$0")/fetch-sqlite.sh" ||
     echo "install-deps: SQLite's source not fetched; the Windows build will serve SQL Server only" >&2

@@ -299,11 +299,17 @@ if ! grep -aq "has no SQLite support" "$folder/WinZorvelAPI.exe"; then
                 "http://127.0.0.1:$port/categeqp?GrupoEQP=*zz*" >"$work/inflight.$i" &
             pids+=($!)
         done
-        sleep 0.5
+        # The stop comes once all eight are connected and their requests read.
+        wait_until 10 eval '[ "$(ss -Htn state established "( dport = :$port )" | wc -l)" -ge 8 ]'
+        sleep 0.3
         timeout 30 wine net stop ZorvelService >/dev/null 2>&1
         wait "${pids[@]}"
-        for i in 1 2 3 4 5 6 7 8; do [ "$(cat "$work/inflight.$i")" = 404 ] || return 1; done
-        is_state STOPPED && grep -q "requests in processing answered, 0 cut" "$folder/WinZorvelAPI-$today.log"
+        local codes
+        codes="$(cat "$work"/inflight.*)"
+        [ "$codes" = "404404404404404404404404" ] && is_state STOPPED &&
+            grep -q "requests in processing answered, 0 cut" "$folder/WinZorvelAPI-$today.log" && return 0
+        echo "    answers: $codes; state: $(state); log: $(grep -h "stop" "$folder/WinZorvelAPI-$today.log" | tail -2)"
+        return 1
     }
     check "net stop with lists in processing: each answered in full, then STOPPED" inflight_ok
     check "the day's log file holds the access lines, never the password" eval \
