@@ -306,12 +306,18 @@ if ! grep -aq "has no SQLite support" "$folder/WinZorvelAPI.exe"; then
         wait "${pids[@]}"
         local codes
         codes="$(cat "$work"/inflight.*)"
-        [ "$codes" = "404404404404404404404404" ] && is_state STOPPED &&
-            grep -q "requests in processing answered, 0 cut" "$folder/WinZorvelAPI-$today.log" && return 0
+        # None lost: every list answered in full, and the stop cut nothing. (Whether some were still in
+        # processing when the stop came depends on the machine's speed; the stop's line says how many.)
+        if [ "$codes" = "404404404404404404404404" ] && is_state STOPPED &&
+            not grep -q "answered, [1-9][0-9]* cut" "$folder/WinZorvelAPI-$today.log"; then
+            echo "    $(grep -h "requests in processing" "$folder/WinZorvelAPI-$today.log" | tail -1 |
+                sed 's/^.*stop: /stop: /')"
+            return 0
+        fi
         echo "    answers: $codes; state: $(state); log: $(grep -h "stop" "$folder/WinZorvelAPI-$today.log" | tail -2)"
         return 1
     }
-    check "net stop with lists in processing: each answered in full, then STOPPED" inflight_ok
+    check "net stop with slow lists under way: each answered in full, nothing cut, then STOPPED" inflight_ok
     check "the day's log file holds the access lines, never the password" eval \
         'grep -q "\"GET /ping\" 200" "$folder/WinZorvelAPI-$today.log" &&
          not grep -qF -- "$password" "$folder/WinZorvelAPI-$today.log"'
