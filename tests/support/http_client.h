@@ -50,6 +50,21 @@ inline std::string request(std::string_view method, std::string_view target, std
     return r;
 }
 
+// Reads one answer from any stream (plain or TLS); `head` for the answer to a HEAD, which has no body.
+template <typename Stream> Answer read_answer(Stream& stream, boost::beast::flat_buffer& buffer, bool head) {
+    boost::beast::http::response_parser<boost::beast::http::string_body> parser;
+    parser.body_limit(64 * 1024 * 1024);
+    parser.skip(head);
+    boost::beast::http::read(stream, buffer, parser);
+    auto& message = parser.get();
+    Answer answer;
+    answer.status = static_cast<int>(message.result_int());
+    answer.body = std::move(message.body());
+    for (const auto& field : message)
+        answer.headers.insert(field.name_string(), field.value());
+    return answer;
+}
+
 class Client {
 public:
     explicit Client(unsigned short port, const std::string& address = "127.0.0.1") : socket_(ioc_) {
@@ -64,19 +79,7 @@ public:
 
     void write(std::string_view bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
 
-    Answer read(bool head = false) {
-        boost::beast::http::response_parser<boost::beast::http::string_body> parser;
-        parser.body_limit(64 * 1024 * 1024);
-        parser.skip(head);
-        boost::beast::http::read(socket_, buffer_, parser);
-        auto& message = parser.get();
-        Answer answer;
-        answer.status = static_cast<int>(message.result_int());
-        answer.body = std::move(message.body());
-        for (const auto& field : message)
-            answer.headers.insert(field.name_string(), field.value());
-        return answer;
-    }
+    Answer read(bool head = false) { return read_answer(socket_, buffer_, head); }
 
     Answer send(std::string_view bytes, bool head = false) {
         write(bytes);

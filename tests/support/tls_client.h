@@ -40,19 +40,7 @@ public:
 
     void write(std::string_view bytes) { boost::asio::write(stream_, boost::asio::buffer(bytes)); }
 
-    Answer read(bool head = false) {
-        boost::beast::http::response_parser<boost::beast::http::string_body> parser;
-        parser.body_limit(64 * 1024 * 1024);
-        parser.skip(head);
-        boost::beast::http::read(stream_, buffer_, parser);
-        auto& message = parser.get();
-        Answer answer;
-        answer.status = static_cast<int>(message.result_int());
-        answer.body = std::move(message.body());
-        for (const auto& field : message)
-            answer.headers.insert(field.name_string(), field.value());
-        return answer;
-    }
+    Answer read(bool head = false) { return testing_http::read_answer(stream_, buffer_, head); }
 
     Answer send(std::string_view bytes, bool head = false) {
         write(bytes);
