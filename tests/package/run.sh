@@ -3,12 +3,13 @@
 # here): builds the .deb from the built program (build/, or the folder given as $1), installs it with
 # dpkg -i, checks the user, the files and their modes, the unit (systemd-analyze verify), the credentials
 # condition, then serves /ping and a list from an SQLite database as the service's user with the installed
-# settings, upgrades to a newer version keeping the edited settings, removes and purges, and checks that
-# nothing is left. The Windows zip's contents are checked when build-win/ holds the cross-built program.
+# settings, over HTTP and then over HTTPS too (a certificate made here, set up as the sample says),
+# upgrades to a newer version keeping the edited settings, removes and purges, and checks that nothing is
+# left. The Windows zip's contents are checked when build-win/ holds the cross-built program.
 #
 # Systemd need not run this machine: the program is started the way the unit starts it (its user, no new
 # privileges), in the background and bounded in time. Whatever happens, the exit trap stops the program and
-# purges the package. Serves on the fixed port 8082, so it runs apart from the other stages.
+# purges the package. Serves on the fixed ports 8082 and 8443, so it runs apart from the other stages.
 # Prints one PASS/FAIL line per check and a closing count; exits 1 when any check failed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -237,9 +238,9 @@ start_service() {
     sed 's/^/    stderr: /' "$work/server.err"
     return 1
 }
+http() { curl -s -o "$work/body" -w '%{http_code}' --max-time 10 "$@"; }
+url="http://127.0.0.1:$port"
 if check "the installed program starts as $user" start_service; then
-    http() { curl -s -o "$work/body" -w '%{http_code}' --max-time 10 "$@"; }
-    url="http://127.0.0.1:$port"
     check "GET /ping answers pong with the installed credentials" \
         bash -c "[ \"\$(curl -s --max-time 10 -u 'pkgtest:$password' $url/ping)\" = pong ]"
     check "GET /ping without credentials is refused" equal status "$(http "$url/ping")" 401
@@ -258,6 +259,34 @@ if check "the installed program starts as $user" start_service; then
     check "... and never the password" bash -c "! grep -qF -- '$password' '$work/server.err'"
 fi
 
+# ---- HTTPS as the sample settings describe it: an encrypted key and its certificate in /etc/winzorvelapi ----
+https_port=8443
+key_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=' | cut -c1-20)"
+openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1 \
+    -passout "pass:$key_password" -keyout "$work/api.key" -out "$work/api.pem" >/dev/null 2>&1 ||
+    setup_failed "openssl req (a test certificate)"
+install -o root -g "$user" -m 0640 "$work/api.key" "$work/api.pem" /etc/winzorvelapi/
+# The administrator's edit: the sample's commented HTTPS lines taken in, with the key's password.
+sed -e 's/^;     \(HttpsPort=\)8443/\1'"$https_port"'/' -e 's/^;     \(CertificateFile=\)/\1/' \
+    -e 's/^;     \(PrivateKeyFile=\)/\1/' -e "s/^;     \(CertificatePassword=\)\$/\1$key_password/" \
+    "$settings" >"$work/edited" && cat "$work/edited" >"$settings"
+check "the sample's HTTPS lines, filled in" grep -q "^CertificatePassword=$key_password\$" "$settings"
+if check "the installed program starts with HTTPS as $user" start_service; then
+    check "... and says so" grep -q "listening on 0.0.0.0:$port and 0.0.0.0:$https_port (HTTPS" "$work/server.err"
+    check "GET /ping answers pong over HTTPS, the certificate verified" bash -c "[ \"\$(curl -s --max-time 10 \
+        --cacert '$work/api.pem' -u 'pkgtest:$password' https://127.0.0.1:$https_port/ping)\" = pong ]"
+    check "... and still over HTTP" \
+        bash -c "[ \"\$(curl -s --max-time 10 -u 'pkgtest:$password' $url/ping)\" = pong ]"
+    check "a list over HTTPS" equal status \
+        "$(http --cacert "$work/api.pem" -u "pkgtest:$password" "https://127.0.0.1:$https_port/bancos")" 200
+    kill -TERM "$server"
+    code=0
+    wait "$server" || code=$?
+    server=""
+    check "SIGTERM stops it cleanly" said_on_failure "$work/server.err" equal "exit code" "$code" 0
+    check "its log never holds the key's password" bash -c "! grep -qF -- '$key_password' '$work/server.err'"
+fi
+
 # ---- Upgrade: a newer version keeps the edited settings --------------------------------------------------
 edited="$(sha256sum "$settings")"
 dpkg-deb -R "$deb" "$work/newer"
@@ -269,7 +298,8 @@ check "dpkg -i of a newer version upgrades" said_on_failure "$work/upgrade.log" 
     equal version "$(dpkg-query -W -f='${Version} ${db:Status-Abbrev}' "$package")" "$version+1 ii "
 check "the upgrade keeps the edited settings" equal settings "$(sha256sum "$settings")" "$edited"
 check "... with their owner and mode" equal settings "$(mode_owner "$settings")" "640 root $user"
-check "... and no .dpkg-dist or .dpkg-new beside them" equal files "$(ls /etc/winzorvelapi)" WinZorvelAPI.ini
+check "... and no .dpkg-dist or .dpkg-new beside them" \
+    equal files "$(LC_ALL=C ls /etc/winzorvelapi | tr '\n' ' ')" "WinZorvelAPI.ini api.key api.pem "
 check "the upgrade keeps the database" test -f /var/lib/winzorvelapi/zorvel-demo.db
 check "... and the unit enabled" equal wants "$(readlink "$wants")" "$unit"
 
@@ -283,7 +313,7 @@ check "... and dpkg knows it removed" equal status "$(installed_status)" rc
 dpkg --purge "$package" >"$work/purge.log" 2>&1
 check "dpkg --purge removes the user and its group" said_on_failure "$work/purge.log" \
     bash -c "! getent passwd $user && ! getent group $user >/dev/null"
-check "... the settings, the state and the unit's enablement" absent /etc/winzorvelapi /var/lib/winzorvelapi \
+check "... the settings, the certificate, the state and the unit's enablement" absent /etc/winzorvelapi /var/lib/winzorvelapi \
     "$wants" /etc/systemd/system/ZorvelService.service
 check "... and dpkg forgets the package" equal status "$(installed_status)" ""
 check "nothing is left that was not there before" equal traces "$(traces)" "$before"
