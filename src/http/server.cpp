@@ -1,16 +1,16 @@
 // Listeners, the plain-HTTP sessions, the concurrency gate and the worker pool over Boost.Beast; see
 // server.h. The session itself is in session.h, shared with HTTPS (tls_session.cpp).
 //
-// I/O runs on a few threads of one io_context, each connection on a strand of its own. A request, once
-// read, is handed to the worker pool, because handlers may wait on a database; the answer comes back to
-// the connection's strand to be written. Nothing but the in-flight count and the answer budget is shared
+// I/O runs on a few threads, each with an io_context of its own; connections are spread over them in turn,
+// and each stays on its thread, so that its handlers run one after the other without a strand. A request,
+// once read, is handed to the worker pool, because handlers may wait on a database; the answer comes back to
+// the connection's thread to be written. Nothing but the in-flight count and the answer budget is shared
 // between connections, whichever listener they came through.
 #include "http/server.h"
 
 #include "http/session.h"
 
 #include <boost/asio/ip/v6_only.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <future>
 #include <stdexcept>
@@ -19,7 +19,7 @@ namespace http {
 
 void Server::Impl::open_acceptor(const tcp::endpoint& endpoint, bool dual_stack,
                                  const std::shared_ptr<TlsContext>& tls) {
-    auto acceptor = std::make_unique<tcp::acceptor>(*ioc);
+    auto acceptor = std::make_unique<tcp::acceptor>(*contexts.front());
     acceptor->open(endpoint.protocol());
     if (dual_stack) acceptor->set_option(net::ip::v6_only(false));
 #ifdef _WIN32
@@ -36,22 +36,22 @@ void Server::Impl::open_acceptor(const tcp::endpoint& endpoint, bool dual_stack,
 }
 
 void Server::Impl::accept(Acceptor& listener) {
-    listener.acceptor->async_accept(
-        net::make_strand(*ioc), [this, &listener](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted || !listener.acceptor->is_open()) return;
-            if (!ec) {
-                beast::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                if (listener.tls) {
-                    start_tls_session(std::move(socket), *this, *listener.tls);
-                } else {
-                    auto session = std::make_shared<Session<beast::tcp_stream>>(*this, std::move(socket));
-                    add_session(session);
-                    session->run();
-                }
+    auto& context = *contexts[next_context++ % contexts.size()];
+    listener.acceptor->async_accept(context, [this, &listener](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !listener.acceptor->is_open()) return;
+        if (!ec) {
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            if (listener.tls) {
+                start_tls_session(std::move(socket), *this, *listener.tls);
+            } else {
+                auto session = std::make_shared<Session<beast::tcp_stream>>(*this, std::move(socket));
+                add_session(session);
+                session->run();
             }
-            accept(listener);
-        });
+        }
+        accept(listener);
+    });
 }
 
 Server::Server(const Front& front, const logging::Logger& log, ServerOptions options)
@@ -101,12 +101,10 @@ void Server::start(const std::vector<Listener>& listeners) {
     }
     for (auto& acceptor : impl_->acceptors)
         impl_->accept(acceptor);
-    const int io_threads = impl_->options.io_threads > 0
-                               ? impl_->options.io_threads
-                               : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
-    impl_->work.emplace(impl_->ioc->get_executor());
-    for (int i = 0; i < io_threads; ++i)
-        impl_->threads.emplace_back([this] { impl_->ioc->run(); });
+    for (auto& context : impl_->contexts) {
+        impl_->work.push_back(net::make_work_guard(*context));
+        impl_->threads.emplace_back([&context = *context] { context.run(); });
+    }
     impl_->running = true;
 }
 
@@ -124,7 +122,7 @@ void Server::stop() {
     impl_->stopping = true;
     // No new connections: the listeners close on their own threads, where they are used.
     std::promise<void> closed;
-    net::post(*impl_->ioc, [this, &closed] {
+    net::post(*impl_->contexts.front(), [this, &closed] {
         for (auto& listener : impl_->acceptors) {
             beast::error_code ignored;
             listener.acceptor->close(ignored);
@@ -147,17 +145,18 @@ void Server::stop() {
         impl_->log.info("stop: " + std::to_string(std::max(0, in_processing - cut)) +
                         " requests in processing answered, " + std::to_string(cut) + " cut");
 
-    impl_->work.reset();
-    impl_->ioc->stop();
+    impl_->work.clear();
+    for (auto& context : impl_->contexts)
+        context->stop();
     for (auto& thread : impl_->threads)
         thread.join();
     impl_->threads.clear();
     impl_->pool.join();
     impl_->trim_timer.reset();
-    // Destroying the io_context destroys the sessions still waiting in it, which closes their sockets.
+    // Destroying the io_contexts destroys the sessions still waiting in them, which closes their sockets.
     impl_->acceptors.clear();
     impl_->sessions.clear();
-    impl_->ioc.reset();
+    impl_->contexts.clear();
 }
 
 } // namespace http

@@ -51,7 +51,10 @@ struct Server::Impl {
     const Front& front;
     const logging::Logger& log;
     ServerOptions options;
-    std::unique_ptr<net::io_context> ioc;
+    // One io_context per I/O thread, each run by its thread alone: a connection lives on one of them, so
+    // its handlers never run concurrently and need no strand. Listeners are on the first.
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::size_t next_context = 0; // where the next accepted connection goes (used on the first context)
     net::thread_pool pool;
     struct Acceptor {
         std::unique_ptr<tcp::acceptor> acceptor;
@@ -62,7 +65,7 @@ struct Server::Impl {
     std::vector<std::thread> threads;
     // Keeps the I/O threads running while nothing waits on a socket: during a stop, answers still come
     // back from the worker pool after the listeners and idle connections are gone.
-    std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
     std::atomic<int> in_flight{0};
     // Requests admitted whose answer is not written yet; a stop waits for them.
     std::atomic<int> unanswered{0};
@@ -106,8 +109,9 @@ struct Server::Impl {
     bool running = false;
 
     Impl(const Front& f, const logging::Logger& l, ServerOptions o)
-        : front(f), log(l), options(o), ioc(std::make_unique<net::io_context>()),
-          pool(static_cast<std::size_t>(std::max(1, o.worker_threads))), trim_timer(std::in_place, *ioc) {
+        : front(f), log(l), options(o), contexts(make_contexts(o)),
+          pool(static_cast<std::size_t>(std::max(1, o.worker_threads))),
+          trim_timer(std::in_place, *contexts.front()) {
 #ifdef __GLIBC__
         // Answers of a few megabytes come from the arenas rather than from a fresh mapping each (whose
         // pages fault in, zeroed, on every answer); freed memory is returned by the trim above, which
@@ -123,6 +127,16 @@ struct Server::Impl {
     }
     // Destroyed before the io_context it waits in.
     std::optional<net::steady_timer> trim_timer;
+
+    static std::vector<std::unique_ptr<net::io_context>> make_contexts(const ServerOptions& o) {
+        const int count = o.io_threads > 0
+                              ? o.io_threads
+                              : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+        std::vector<std::unique_ptr<net::io_context>> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back(std::make_unique<net::io_context>(1));
+        return made;
+    }
 
     void open_acceptor(const tcp::endpoint& endpoint, bool dual_stack,
                        const std::shared_ptr<TlsContext>& tls);
@@ -256,7 +270,7 @@ private:
             return write(Front::busy(), keep_alive, head);
         }
         if (!blocking) {
-            // Answered right here on the connection's strand: nothing in it waits.
+            // Answered right here on the connection's thread: nothing in it waits.
             Response response;
             server_.front.handle(request, response);
             server_.in_flight.fetch_sub(1);
