@@ -4,7 +4,7 @@
 // A session reads one request at a time with a fresh parser, passes the concurrency gate and the answer
 // budget, lets the Front answer (on the worker pool when it may wait), writes the answer and logs it, and
 // takes part in a graceful stop. All of that is the same for both transports; what differs (how a
-// connection begins, how it waits for the next request, how it ends) is in Transport<Stream>:
+// connection begins and how it ends) is in Transport<Stream>:
 // Transport<beast::tcp_stream> below, the TLS one in tls_session.cpp.
 #pragma once
 
@@ -22,8 +22,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -153,8 +153,7 @@ class Session final : public SessionControl, public std::enable_shared_from_this
 public:
     template <typename... StreamArgs>
     Session(Server::Impl& server, tcp::socket&& socket, StreamArgs&&... stream_args)
-        : stream_(std::move(socket), std::forward<StreamArgs>(stream_args)...),
-          idle_timer_(stream_.get_executor()), server_(server) {
+        : stream_(std::move(socket), std::forward<StreamArgs>(stream_args)...), server_(server) {
         beast::error_code ec;
         const auto peer = lowest().socket().remote_endpoint(ec);
         if (!ec) {
@@ -186,27 +185,28 @@ public:
     const std::string& client() const { return client_; }
     bool closing() const { return closing_; }
 
-    // Waits, up to the idle time-out, for the first byte of the next request; bytes already buffered
-    // (a pipelined request) are read at once.
+    // Waits, up to the idle time-out, for the next request; bytes already buffered (a pipelined request)
+    // are read at once.
     void await_request() {
         if (server_.stopping) return close();
         if (buffer_.size() > 0) return read_request();
-        Transport<Stream>::await_input(*this);
+        await_input();
     }
 
-    // Waits for the socket to become readable without reading: an idle connection holds no buffer.
-    void await_readable() {
-        idle_timer_.expires_after(server_.options.idle_timeout);
-        idle_timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
-            if (!ec) self->close();
-        });
-        lowest().socket().async_wait(tcp::socket::wait_read,
-                                     [self = this->shared_from_this()](beast::error_code ec) {
-                                         self->idle_timer_.cancel();
-                                         if (self->closing_) return;
-                                         if (ec) return self->drop();
-                                         self->read_request();
-                                     });
+    // Reads the next request's first bytes into the buffer, waiting up to the idle time-out. Reading is
+    // how a request that TLS already holds (read along with the last one) is found at all. Over plain TCP
+    // it is also the cheapest wait: the read is queued until the socket has data and then done by the
+    // reactor, where waiting for readability re-arms the socket's registration with the system each time.
+    void await_input() {
+        lowest().expires_after(server_.options.idle_timeout);
+        stream_.async_read_some(buffer_.prepare(kFirstRead),
+                                [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                                    self->lowest().expires_never();
+                                    if (self->closing_) return;
+                                    if (ec) return self->drop();
+                                    self->buffer_.commit(bytes);
+                                    self->read_request();
+                                });
     }
 
     void read_request() {
@@ -253,7 +253,7 @@ private:
         parser_.reset();
         const bool head = request.method() == "HEAD";
         if (server_.log.enabled(logging::Level::info)) {
-            access_ = request.method() + " " + Front::loggable_target(request.target());
+            access_.assign(request.method()).append(" ").append(Front::loggable_target(request.target()));
             started_ = std::chrono::steady_clock::now();
         }
 
@@ -326,22 +326,38 @@ private:
                            });
     }
 
-    // One line per answered request: client, method, target (credentials masked), status, body bytes, time.
+    // One line per answered request: client, method, target (credentials masked), status, body bytes, time
+    // in milliseconds to a tenth. Built in a buffer the session keeps, as this runs for every request.
     void log_access(beast::error_code ec) {
         if (access_.empty()) return;
-        const auto ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_);
-        char duration[32];
-        std::snprintf(duration, sizeof duration, "%.1f", ms.count());
-        server_.log.info(client_ + " \"" + access_ + "\" " + std::to_string(status_) + " " +
-                         std::to_string(held_bytes_) + " " + duration + " ms" +
-                         (ec ? " (not delivered)" : ""));
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - started_)
+                                .count();
+        const auto tenths = (micros + 50) / 100;
+        auto& line = access_line_;
+        line.assign(client_).append(" \"").append(access_).append("\" ");
+        append_number(line, status_);
+        line += ' ';
+        append_number(line, held_bytes_);
+        line += ' ';
+        append_number(line, tenths / 10);
+        line += '.';
+        line += static_cast<char>('0' + tenths % 10);
+        line += " ms";
+        if (ec) line += " (not delivered)";
+        server_.log.info(line);
         access_.clear();
     }
+    template <typename Number> static void append_number(std::string& out, Number number) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    }
+
+    // The first read of a request; the parser reads the rest. Most requests fit.
+    static constexpr std::size_t kFirstRead = 1024;
 
     Stream stream_;
     beast::flat_buffer buffer_;
-    net::steady_timer idle_timer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     bhttp::response<bhttp::string_body> out_;
     bool close_after_write_ = false;
@@ -350,6 +366,7 @@ private:
     std::size_t held_bytes_ = 0; // the body being written, counted in the server's answer bytes
     std::string client_ = "-";   // the peer's address
     std::string access_;         // "METHOD target" of the request being answered, when access is logged
+    std::string access_line_;    // the access log line, built here
     std::chrono::steady_clock::time_point started_;
     int status_ = 0;
     Server::Impl& server_;
@@ -359,7 +376,6 @@ private:
 // socket.
 template <> struct Transport<beast::tcp_stream> {
     static void open(Session<beast::tcp_stream>& session) { session.await_request(); }
-    static void await_input(Session<beast::tcp_stream>& session) { session.await_readable(); }
     static void close(Session<beast::tcp_stream>& session) { session.drop(); }
 };
 

@@ -23,8 +23,6 @@ namespace {
 
 // How long an orderly end waits for the client's part of it before the socket closes anyway.
 constexpr std::chrono::seconds kShutdownTimeout{5};
-// The first read of a request, into the session's buffer; the parser reads the rest.
-constexpr std::size_t kFirstRead = 4096;
 
 // The answer to a plain-HTTP request on the HTTPS port, as bytes.
 const std::string& https_only_answer() {
@@ -84,21 +82,6 @@ template <> struct Transport<TlsStream> {
                                                self->await_request();
                                            });
         });
-    }
-
-    // OpenSSL and the stream may hold the client's next request already (read along with the last one),
-    // where waiting on the socket would not see it: wait by reading, up to the idle time-out.
-    static void await_input(Session<TlsStream>& session) {
-        auto self = session.shared_from_this();
-        session.lowest().expires_after(session.server().options.idle_timeout);
-        session.stream().async_read_some(session.buffer().prepare(kFirstRead),
-                                         [self](beast::error_code ec, std::size_t bytes) {
-                                             self->lowest().expires_never();
-                                             if (self->closing()) return;
-                                             if (ec) return self->drop();
-                                             self->buffer().commit(bytes);
-                                             self->read_request();
-                                         });
     }
 
     static void close(Session<TlsStream>& session) {

@@ -35,7 +35,30 @@ std::optional<Level> parse_level(std::string_view name) {
 
 namespace {
 constexpr auto kFlushEvery = std::chrono::milliseconds(100);
+// Gathered lines beyond this wake the flusher before its time.
 constexpr std::size_t kFlushAt = 64 * 1024;
+// Beyond this (standard error does not take them as fast as they come), the thread that logs writes
+// them itself, and so waits, rather than the lines piling up in memory.
+constexpr std::size_t kWriteAt = 1024 * 1024;
+
+// "2026-01-31T12:00:00Z ": formatted once a second per thread.
+std::string_view utc_stamp() {
+    thread_local std::time_t second = -1;
+    thread_local char stamp[32];
+    thread_local std::size_t length = 0;
+    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    if (now != second) {
+        std::tm utc{};
+#ifdef _WIN32
+        gmtime_s(&utc, &now);
+#else
+        gmtime_r(&now, &utc);
+#endif
+        length = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &utc);
+        second = now;
+    }
+    return {stamp, length};
+}
 } // namespace
 
 StderrSink::StderrSink() {
@@ -44,8 +67,12 @@ StderrSink::StderrSink() {
     flusher_ = std::thread([this] {
         std::unique_lock lock(mutex_);
         while (!closing_) {
-            wake_.wait_for(lock, kFlushEvery);
-            write_pending();
+            wake_.wait_for(lock, kFlushEvery, [this] { return closing_ || pending_.size() >= kFlushAt; });
+            if (pending_.empty()) continue;
+            lock.unlock();
+            const std::lock_guard output(output_);
+            lock.lock();
+            write_pending(lock);
         }
     });
 }
@@ -57,48 +84,62 @@ StderrSink::~StderrSink() {
     }
     wake_.notify_one();
     flusher_.join();
-    const std::lock_guard lock(mutex_);
-    write_pending();
+    const std::lock_guard output(output_);
+    std::unique_lock lock(mutex_);
+    write_pending(lock);
 }
 
-void StderrSink::write_pending() {
+void StderrSink::write_pending(std::unique_lock<std::mutex>& lock) {
     if (pending_.empty()) return;
-    std::fwrite(pending_.data(), 1, pending_.size(), stderr);
+    writing_.swap(pending_);
+    lock.unlock();
+    std::fwrite(writing_.data(), 1, writing_.size(), stderr);
     std::fflush(stderr);
-    pending_.clear();
+    writing_.clear();
     // A burst may have grown the buffer far beyond what ordinary traffic needs.
-    if (pending_.capacity() > 4 * kFlushAt) pending_.shrink_to_fit();
+    if (writing_.capacity() > 4 * kFlushAt) writing_.shrink_to_fit();
+    lock.lock();
 }
 
-void StderrSink::write(Level level, std::string_view message) {
-    std::string line;
-    line.reserve(message.size() + 40);
+void StderrSink::append_line(Level level, std::string_view message) {
     if (journal_) {
         // syslog priorities: 3 error, 4 warning, 6 info, 7 debug.
         static constexpr char priority[] = {'3', '4', '6', '7'};
-        line += '<';
-        line += priority[static_cast<int>(level)];
-        line += '>';
+        pending_ += '<';
+        pending_ += priority[static_cast<int>(level)];
+        pending_ += '>';
     } else {
-        const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-        std::tm utc{};
-#ifdef _WIN32
-        gmtime_s(&utc, &now);
-#else
-        gmtime_r(&now, &utc);
-#endif
-        char stamp[32];
-        line.append(stamp, std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &utc));
-        line += level_name(level);
-        line += ": ";
+        pending_ += utc_stamp();
+        pending_ += level_name(level);
+        pending_ += ": ";
     }
     // One line per entry: a message with line breaks (a driver's) stays one entry.
-    for (const char c : message)
-        line += c == '\n' || c == '\r' ? ' ' : c;
-    line += '\n';
-    const std::lock_guard lock(mutex_);
-    pending_ += line;
-    if (level <= Level::warning || pending_.size() >= kFlushAt) write_pending();
+    while (true) {
+        const auto brk = message.find_first_of("\r\n");
+        pending_ += message.substr(0, brk);
+        if (brk == std::string_view::npos) break;
+        pending_ += ' ';
+        message.remove_prefix(brk + 1);
+    }
+    pending_ += '\n';
+}
+
+void StderrSink::write(Level level, std::string_view message) {
+    if (level > Level::warning) {
+        std::unique_lock lock(mutex_);
+        append_line(level, message);
+        if (pending_.size() < kFlushAt) return;
+        if (pending_.size() < kWriteAt) {
+            lock.unlock();
+            wake_.notify_one();
+            return;
+        }
+    }
+    // An error or a warning goes out now, after every line gathered before it.
+    const std::lock_guard output(output_);
+    std::unique_lock lock(mutex_);
+    if (level <= Level::warning) append_line(level, message);
+    write_pending(lock);
 }
 
 const Logger& null_logger() {

@@ -46,11 +46,16 @@ public:
     void write(Level level, std::string_view message) override;
 
 private:
-    void write_pending(); // with mutex_ held
+    void append_line(Level level, std::string_view message); // with mutex_ held
+    // Writes what is pending. With output_ held, and lock (on mutex_) held on entry and on return; it is
+    // released during the write itself, so that other threads go on gathering lines.
+    void write_pending(std::unique_lock<std::mutex>& lock);
 
-    std::mutex mutex_;
+    std::mutex output_; // one writer at a time, in order; taken before mutex_
+    std::mutex mutex_;  // pending_ and closing_
     std::condition_variable wake_;
     std::string pending_;
+    std::string writing_; // the lines being written, outside mutex_
     bool closing_ = false;
     bool journal_;
     std::thread flusher_;
