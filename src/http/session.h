@@ -17,10 +17,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -288,51 +290,59 @@ private:
         });
     }
 
+    // Writes the answer: the status line and headers, made here, then the body, in one gathering write
+    // (the body is not copied). The headers come in a fixed order: Connection, Content-Type, the steps'
+    // headers as they added them, Content-Length (absent on a 204).
     void write(Response&& response, bool keep_alive, bool head) {
         keep_alive = Front::keeps_alive(response, keep_alive) && !server_.stopping;
-        out_ = {};
-        out_.version(11);
-        out_.result(static_cast<unsigned>(response.status));
-        out_.set(bhttp::field::connection, keep_alive ? "keep-alive" : "close");
-        if (!response.content_type.empty()) out_.set(bhttp::field::content_type, response.content_type);
-        for (auto& [name, value] : response.headers)
-            out_.insert(name, value);
+        auto& h = head_;
+        h.assign("HTTP/1.1 ");
+        append_number(h, response.status);
+        h += ' ';
+        h += bhttp::obsolete_reason(static_cast<bhttp::status>(response.status));
+        h += keep_alive ? "\r\nConnection: keep-alive\r\n" : "\r\nConnection: close\r\n";
+        if (!response.content_type.empty())
+            h.append("Content-Type: ").append(response.content_type).append("\r\n");
+        for (const auto& [name, value] : response.headers)
+            h.append(name).append(": ").append(value).append("\r\n");
         if (response.status != 204) {
-            out_.content_length(response.body.size());
-            if (!head) out_.body() = std::move(response.body);
+            h += "Content-Length: ";
+            append_number(h, response.body.size());
+            h += "\r\n";
+            if (!head) body_ = std::move(response.body);
         }
+        h += "\r\n";
         close_after_write_ = !keep_alive;
         status_ = response.status;
-        held_bytes_ = out_.body().size();
+        held_bytes_ = body_.size();
         server_.answer_bytes.fetch_add(held_bytes_);
         lowest().expires_after(server_.options.write_timeout);
-        bhttp::async_write(stream_, out_,
-                           [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                               self->lowest().expires_never();
-                               // The answer's memory goes now, not when the next request (if any)
-                               // comes. Swapped out, since assigning an empty string (or message) keeps
-                               // the old body's storage.
-                               std::string().swap(self->out_.body());
-                               self->out_ = {};
-                               self->log_access(ec);
-                               self->server_.release_answer(std::exchange(self->held_bytes_, 0));
-                               if (self->answering_) {
-                                   self->answering_ = false;
-                                   self->server_.unanswered.fetch_sub(1);
-                               }
-                               if (ec) return self->drop();
-                               if (self->close_after_write_) return self->close();
-                               self->await_request();
-                           });
+        const std::array<net::const_buffer, 2> answer{net::buffer(head_), net::buffer(body_)};
+        net::async_write(stream_, answer,
+                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                             self->lowest().expires_never();
+                             // The answer's memory goes now, not when the next request (if any) comes.
+                             // Swapped out, since assigning an empty string keeps its storage.
+                             std::string().swap(self->body_);
+                             self->log_access(ec);
+                             self->server_.release_answer(std::exchange(self->held_bytes_, 0));
+                             if (self->answering_) {
+                                 self->answering_ = false;
+                                 self->server_.unanswered.fetch_sub(1);
+                             }
+                             if (ec) return self->drop();
+                             if (self->close_after_write_) return self->close();
+                             self->await_request();
+                         });
     }
 
     // One line per answered request: client, method, target (credentials masked), status, body bytes, time
     // in milliseconds to a tenth. Built in a buffer the session keeps, as this runs for every request.
     void log_access(beast::error_code ec) {
         if (access_.empty()) return;
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - started_)
-                                .count();
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_)
+                .count();
         const auto tenths = (micros + 50) / 100;
         auto& line = access_line_;
         line.assign(client_).append(" \"").append(access_).append("\" ");
@@ -359,7 +369,8 @@ private:
     Stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-    bhttp::response<bhttp::string_body> out_;
+    std::string head_; // the answer's status line and headers
+    std::string body_; // the answer's body, while it is written
     bool close_after_write_ = false;
     bool answering_ = false;     // a request was admitted and its answer is not written yet
     bool closing_ = false;       // the connection is being ended; nothing more is read
