@@ -470,6 +470,67 @@ TEST(FrontMemory, AnswersWaitingForSlowClientsAreBounded) {
 }
 
 // One access line per request; a credential in the query is masked, the Authorization header never shows.
+// Time limits on a connection: a kept-alive connection with no new request closes; a request that does not
+// arrive in time is dropped unanswered, however it trickles in; a client that does not take its answer is
+// dropped, and its answer logged as not delivered.
+TEST(FrontTimeouts, IdleTricklingAndStalledConnectionsAreClosed) {
+    using namespace std::chrono_literals;
+    http::ServerOptions options;
+    options.idle_timeout = 1s;
+    options.read_timeout = 1s;
+    options.write_timeout = 1s;
+    const std::string big(8 * 1024 * 1024, 'x');
+    RunningService service(
+        default_settings(),
+        [&](app::Service& s) {
+            s.front().router().add(
+                "GET", "/big", [&](const http::Request&, http::Response& response) { response.send(big); },
+                http::Blocking::yes);
+        },
+        "127.0.0.1", options);
+    Client stalled(service.port(), 4096);
+    stalled.write(request("GET", "/big", auth_header()));
+
+    auto idle = service.client();
+    EXPECT_EQ(idle.send(request("GET", "/ping", auth_header())).body, "pong");
+    EXPECT_FALSE(idle.closed_by_peer(200));
+
+    // One byte every 100 ms: the request would take seconds to arrive in full.
+    auto trickling = service.client();
+    const std::string whole = request("GET", "/ping", auth_header());
+    const auto began = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (std::size_t i = 0; i + 1 < whole.size() && !closed; ++i) {
+        try {
+            trickling.write(whole.substr(i, 1));
+        } catch (const boost::system::system_error&) {
+            closed = true; // the connection was already closed
+            break;
+        }
+        closed = trickling.closed_by_peer(100);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 4s);
+
+    EXPECT_TRUE(idle.closed_by_peer(3000));
+
+    // The stalled client has long been dropped: what it reads now ends before the whole answer.
+    std::this_thread::sleep_for(500ms);
+    std::size_t got = 0;
+    try {
+        got = stalled.read().body.size();
+    } catch (const std::exception&) {
+    }
+    EXPECT_LT(got, big.size());
+    bool logged = false;
+    for (int attempt = 0; attempt < 100 && !logged; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(10ms);
+        logged = service.log().text().find("\"GET /big\" 200 8388608 ") != std::string::npos &&
+                 service.log().text().find(" ms (not delivered)") != std::string::npos;
+    }
+    EXPECT_TRUE(logged) << service.log().text();
+}
+
 TEST(FrontAccessLog, OneLinePerRequestWithCredentialsMasked) {
     RunningService service;
     auto client = service.client();
