@@ -36,22 +36,24 @@ void Server::Impl::open_acceptor(const tcp::endpoint& endpoint, bool dual_stack,
 }
 
 void Server::Impl::accept(Acceptor& listener) {
-    auto& context = *contexts[next_context++ % contexts.size()];
-    listener.acceptor->async_accept(context, [this, &listener](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !listener.acceptor->is_open()) return;
-        if (!ec) {
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            if (listener.tls) {
-                start_tls_session(std::move(socket), *this, *listener.tls);
-            } else {
-                auto session = std::make_shared<Session<beast::tcp_stream>>(*this, std::move(socket));
-                add_session(session);
-                session->run();
+    const std::size_t context = next_context++ % contexts.size();
+    listener.acceptor->async_accept(
+        *contexts[context], [this, &listener, context](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted || !listener.acceptor->is_open()) return;
+            if (!ec) {
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                if (listener.tls) {
+                    start_tls_session(std::move(socket), *this, context, *listener.tls);
+                } else {
+                    auto session =
+                        std::make_shared<Session<beast::tcp_stream>>(*this, context, std::move(socket));
+                    add_session(session);
+                    session->run();
+                }
             }
-        }
-        accept(listener);
-    });
+            accept(listener);
+        });
 }
 
 Server::Server(const Front& front, const logging::Logger& log, ServerOptions options)
@@ -101,6 +103,8 @@ void Server::start(const std::vector<Listener>& listeners) {
     }
     for (auto& acceptor : impl_->acceptors)
         impl_->accept(acceptor);
+    for (std::size_t i = 0; i < impl_->contexts.size(); ++i)
+        impl_->sweep(i);
     for (auto& context : impl_->contexts) {
         impl_->work.push_back(net::make_work_guard(*context));
         impl_->threads.emplace_back([&context = *context] { context.run(); });
@@ -153,6 +157,7 @@ void Server::stop() {
     impl_->threads.clear();
     impl_->pool.join();
     impl_->trim_timer.reset();
+    impl_->sweeps.clear();
     // Destroying the io_contexts destroys the sessions still waiting in them, which closes their sockets.
     impl_->acceptors.clear();
     impl_->sessions.clear();

@@ -47,6 +47,8 @@ using tcp = net::ip::tcp;
 struct SessionControl {
     virtual ~SessionControl() = default;
     virtual void shut_down() = 0;
+    // On the session's own thread: ends the connection when its time limit has passed.
+    virtual void expire_if_due(std::chrono::steady_clock::time_point now) = 0;
 };
 
 struct Server::Impl {
@@ -57,6 +59,31 @@ struct Server::Impl {
     // its handlers never run concurrently and need no strand. Listeners are on the first.
     std::vector<std::unique_ptr<net::io_context>> contexts;
     std::size_t next_context = 0; // where the next accepted connection goes (used on the first context)
+    // A connection's time limits (idle, reading a request, writing an answer) are kept as a deadline in the
+    // session, checked by a sweep on each I/O thread a few times per shortest limit: a request then arms
+    // and cancels no timer of its own. One sweep per context, over the sessions living there.
+    struct Sweep {
+        explicit Sweep(net::io_context& context) : timer(context) {}
+        net::steady_timer timer;
+        std::vector<std::weak_ptr<SessionControl>> sessions; // used on the context's thread only
+    };
+    std::vector<std::unique_ptr<Sweep>> sweeps;
+    std::chrono::steady_clock::duration sweep_period;
+
+    void sweep(std::size_t index) {
+        auto& sweep = *sweeps[index];
+        sweep.timer.expires_after(sweep_period);
+        sweep.timer.async_wait([this, index, &sweep](boost::system::error_code ec) {
+            if (ec) return;
+            const auto now = std::chrono::steady_clock::now();
+            std::erase_if(sweep.sessions, [now](const std::weak_ptr<SessionControl>& weak) {
+                const auto session = weak.lock();
+                if (session) session->expire_if_due(now);
+                return !session;
+            });
+            this->sweep(index);
+        });
+    }
     net::thread_pool pool;
     struct Acceptor {
         std::unique_ptr<tcp::acceptor> acceptor;
@@ -112,8 +139,13 @@ struct Server::Impl {
 
     Impl(const Front& f, const logging::Logger& l, ServerOptions o)
         : front(f), log(l), options(o), contexts(make_contexts(o)),
+          sweep_period(std::clamp<std::chrono::steady_clock::duration>(
+              std::min({o.idle_timeout, o.read_timeout, o.write_timeout}) / 4, std::chrono::milliseconds(50),
+              std::chrono::seconds(1))),
           pool(static_cast<std::size_t>(std::max(1, o.worker_threads))),
           trim_timer(std::in_place, *contexts.front()) {
+        for (const auto& context : contexts)
+            sweeps.push_back(std::make_unique<Sweep>(*context));
 #ifdef __GLIBC__
         // Answers of a few megabytes come from the arenas rather than from a fresh mapping each (whose
         // pages fault in, zeroed, on every answer); freed memory is returned by the trim above, which
@@ -145,17 +177,20 @@ struct Server::Impl {
     void accept(Acceptor& acceptor);
 };
 
-// Starts an HTTPS session on an accepted connection (tls_session.cpp).
-void start_tls_session(tcp::socket&& socket, Server::Impl& server, TlsContext& tls);
+// Starts an HTTPS session on an accepted connection (tls_session.cpp); `context` is the index of the
+// io_context the socket belongs to.
+void start_tls_session(tcp::socket&& socket, Server::Impl& server, std::size_t context, TlsContext& tls);
 
 template <typename Stream> struct Transport;
 
 template <typename Stream>
 class Session final : public SessionControl, public std::enable_shared_from_this<Session<Stream>> {
 public:
+    // `context`: the index of the io_context the socket belongs to.
     template <typename... StreamArgs>
-    Session(Server::Impl& server, tcp::socket&& socket, StreamArgs&&... stream_args)
-        : stream_(std::move(socket), std::forward<StreamArgs>(stream_args)...), server_(server) {
+    Session(Server::Impl& server, std::size_t context, tcp::socket&& socket, StreamArgs&&... stream_args)
+        : stream_(std::move(socket), std::forward<StreamArgs>(stream_args)...), server_(server),
+          context_(context) {
         beast::error_code ec;
         const auto peer = lowest().socket().remote_endpoint(ec);
         if (!ec) {
@@ -167,9 +202,22 @@ public:
     }
 
     void run() {
-        net::dispatch(stream_.get_executor(),
-                      [self = this->shared_from_this()] { Transport<Stream>::open(*self); });
+        net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
+            self->server_.sweeps[self->context_]->sessions.push_back(self);
+            Transport<Stream>::open(*self);
+        });
     }
+
+    void expire_if_due(std::chrono::steady_clock::time_point now) override {
+        if (deadline_ > now) return;
+        deadline_ = kNoDeadline;
+        drop();
+    }
+    // The connection is dropped unless what it waits for now happens within `limit`.
+    void limit(std::chrono::steady_clock::duration limit) {
+        deadline_ = std::chrono::steady_clock::now() + limit;
+    }
+    void unlimit() { deadline_ = kNoDeadline; }
 
     // The service stops: an idle connection closes now; one whose request is in processing writes its
     // answer (with "Connection: close") and closes then.
@@ -200,10 +248,10 @@ public:
     // it is also the cheapest wait: the read is queued until the socket has data and then done by the
     // reactor, where waiting for readability re-arms the socket's registration with the system each time.
     void await_input() {
-        lowest().expires_after(server_.options.idle_timeout);
+        limit(server_.options.idle_timeout);
         stream_.async_read_some(buffer_.prepare(kFirstRead),
                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
-                                    self->lowest().expires_never();
+                                    self->unlimit();
                                     if (self->closing_) return;
                                     if (ec) return self->drop();
                                     self->buffer_.commit(bytes);
@@ -215,7 +263,7 @@ public:
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
         parser_->body_limit(server_.options.body_limit);
-        lowest().expires_after(server_.options.read_timeout);
+        limit(server_.options.read_timeout);
         bhttp::async_read(
             stream_, buffer_, *parser_,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
@@ -236,7 +284,7 @@ public:
 
 private:
     void on_read(beast::error_code ec) {
-        lowest().expires_never();
+        unlimit();
         if (ec == bhttp::error::header_limit) return write(Front::rejection(431), false, false);
         if (ec == bhttp::error::body_limit) return write(Front::rejection(413), false, false);
         if (ec) {
@@ -316,11 +364,11 @@ private:
         status_ = response.status;
         held_bytes_ = body_.size();
         server_.answer_bytes.fetch_add(held_bytes_);
-        lowest().expires_after(server_.options.write_timeout);
+        limit(server_.options.write_timeout);
         const std::array<net::const_buffer, 2> answer{net::buffer(head_), net::buffer(body_)};
         net::async_write(stream_, answer,
                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                             self->lowest().expires_never();
+                             self->unlimit();
                              // The answer's memory goes now, not when the next request (if any) comes.
                              // Swapped out, since assigning an empty string keeps its storage.
                              std::string().swap(self->body_);
@@ -381,6 +429,9 @@ private:
     std::chrono::steady_clock::time_point started_;
     int status_ = 0;
     Server::Impl& server_;
+    std::size_t context_; // the index of the io_context the session lives on
+    static constexpr auto kNoDeadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point deadline_ = kNoDeadline;
 };
 
 // Plain HTTP: the connection serves at once, the socket is all the stream holds, and it ends with the

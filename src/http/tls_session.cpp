@@ -46,13 +46,13 @@ void drain_and_close(const std::shared_ptr<Session<TlsStream>>& session) {
 }
 
 void refuse_plain_http(const std::shared_ptr<Session<TlsStream>>& session) {
-    session->lowest().expires_after(session->server().options.write_timeout);
+    session->limit(session->server().options.write_timeout);
     net::async_write(session->lowest(), net::buffer(https_only_answer()),
                      [session](beast::error_code ec, std::size_t) {
                          if (ec) return session->drop();
                          beast::error_code ignored;
                          session->lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-                         session->lowest().expires_after(std::chrono::seconds(2));
+                         session->limit(std::chrono::seconds(2));
                          drain_and_close(session);
                      });
 }
@@ -62,7 +62,7 @@ void refuse_plain_http(const std::shared_ptr<Session<TlsStream>>& session) {
 template <> struct Transport<TlsStream> {
     static void open(Session<TlsStream>& session) {
         auto self = session.shared_from_this();
-        session.lowest().expires_after(session.server().options.read_timeout);
+        session.limit(session.server().options.read_timeout);
         beast::async_detect_ssl(session.lowest(), session.buffer(), [self](beast::error_code ec, bool tls) {
             if (ec) return self->drop();
             if (!tls) return refuse_plain_http(self);
@@ -70,7 +70,7 @@ template <> struct Transport<TlsStream> {
             // handler against the signature of the unbuffered handshake.)
             self->stream().async_handshake(net::ssl::stream_base::server, self->buffer().data(),
                                            [self](beast::error_code ec, std::size_t used = 0) {
-                                               self->lowest().expires_never();
+                                               self->unlimit();
                                                if (ec) {
                                                    if (self->server().log.enabled(logging::Level::debug))
                                                        self->server().log.debug(
@@ -89,13 +89,14 @@ template <> struct Transport<TlsStream> {
         beast::error_code ignored;
         // Nothing else may read while the closing message is exchanged: stop waiting for a request.
         session.lowest().socket().cancel(ignored);
-        session.lowest().expires_after(kShutdownTimeout);
+        session.limit(kShutdownTimeout);
         session.stream().async_shutdown([self](beast::error_code) { self->drop(); });
     }
 };
 
-void start_tls_session(tcp::socket&& socket, Server::Impl& server, TlsContext& tls) {
-    auto session = std::make_shared<Session<TlsStream>>(server, std::move(socket), tls.impl().context);
+void start_tls_session(tcp::socket&& socket, Server::Impl& server, std::size_t context, TlsContext& tls) {
+    auto session =
+        std::make_shared<Session<TlsStream>>(server, context, std::move(socket), tls.impl().context);
     server.add_session(session);
     session->run();
 }

@@ -32,7 +32,7 @@ bool tls_available() {
 }
 
 // No context can exist, so no HTTPS listener opens; a connection that came anyway is closed.
-void start_tls_session(tcp::socket&& socket, Server::Impl&, TlsContext&) {
+void start_tls_session(tcp::socket&& socket, Server::Impl&, std::size_t, TlsContext&) {
     beast::error_code ignored;
     socket.close(ignored);
 }
