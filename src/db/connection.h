@@ -81,6 +81,20 @@ public:
     virtual std::int64_t integer(int index) = 0;
     virtual double real(int index) = 0;
     virtual std::string_view blob(int index) = 0;
+
+    // What a reader derives from the columns (their JSON member names, say), kept with the statement for
+    // its next runs: a statement prepared once and run for many requests then pays for it once. The
+    // statement drops it whenever its columns may have changed, so a reader finding it set may use it.
+    // One kind of reader keeps it: the JSON row encoder.
+    const std::shared_ptr<const void>& derived() const { return derived_; }
+    void keep_derived(std::shared_ptr<const void> derived) { derived_ = std::move(derived); }
+
+protected:
+    // For implementations: the columns were described anew.
+    void columns_changed() { derived_.reset(); }
+
+private:
+    std::shared_ptr<const void> derived_;
 };
 
 class Connection {

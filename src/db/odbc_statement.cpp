@@ -204,6 +204,7 @@ private:
             check(more, SQL_HANDLE_STMT, handle());
         }
         columns_.clear();
+        columns_changed();
         for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i)
             columns_.push_back(describe_column(handle(), i));
         cells_.assign(columns_.size(), Cell{});

@@ -113,9 +113,9 @@ public:
         if (state_ == StatementState::Done) return false;
         const bool first = state_ == StatementState::Ready;
         const int rc = sqlite3_step(statement_.get());
-        // A statement run again after the schema changed has been prepared anew by SQLite, and "*" may
-        // stand for other columns now.
-        if (first && (rc == SQLITE_ROW || rc == SQLITE_DONE)) describe();
+        // A statement run again after the schema changed has been prepared anew by SQLite (which counts
+        // each time), and "*" may stand for other columns now.
+        if (first && (rc == SQLITE_ROW || rc == SQLITE_DONE) && prepared_count() != described_at_) describe();
         if (rc == SQLITE_ROW) {
             state_ = StatementState::Row;
             for (std::size_t i = 0; i < storage_.size(); ++i)
@@ -174,8 +174,13 @@ public:
     }
 
 private:
+    // How many times SQLite has prepared the statement anew since it was made.
+    int prepared_count() { return sqlite3_stmt_status(statement_.get(), SQLITE_STMTSTATUS_REPREPARE, 0); }
+
     // The names and declared kinds of the statement's columns as it is prepared now.
     void describe() {
+        described_at_ = prepared_count();
+        columns_changed();
         const int count = sqlite3_column_count(statement_.get());
         columns_.assign(static_cast<std::size_t>(count), Column{});
         declared_.assign(columns_.size(), false);
@@ -213,6 +218,7 @@ private:
     StatementHandle statement_;
     StatementState state_ = StatementState::Ready;
     std::vector<Column> columns_;
+    int described_at_ = -1;      // prepared_count() when columns_ was described
     std::vector<bool> declared_; // column has a declared type
     std::vector<int> storage_;   // storage class of each cell in the current row, taken before any conversion
 };

@@ -1,10 +1,11 @@
 // Row encoder: walks a positioned statement and writes each cell by its column's type kind.
 //
-// Keys are computed and escaped once per result set, and the buffers used for Base64 and embedded JSON are
-// reused from cell to cell, so that a wide result costs no allocation per cell beyond the growth of the
-// output itself.
+// Keys are computed and escaped once per statement (while its columns stay the same), and the buffers
+// used for Base64 and embedded JSON are reused from cell to cell, so that a wide result costs no
+// allocation per cell beyond the growth of the output itself.
 #include "json/row_encoder.h"
 
+#include <memory>
 #include <vector>
 
 #include "json/embedded.h"
@@ -29,21 +30,28 @@ std::string_view trim_trailing_blanks(std::string_view s) {
 
 class RowEncoder {
 public:
+    // The fields are kept with the statement, which drops them when its columns change: a statement
+    // prepared once and run for many requests computes its keys once.
     explicit RowEncoder(db::Statement& st) : st_(st) {
+        fields_ = std::static_pointer_cast<const std::vector<Field>>(st.derived());
+        if (fields_) return;
+        auto fields = std::make_shared<std::vector<Field>>();
         const int count = st.column_count();
-        fields_.reserve(static_cast<std::size_t>(count));
+        fields->reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const db::Column& column = st.column(i);
             std::string key = member_key(column.name);
             if (key.empty()) continue;
             EscapedKey escaped(key);
-            fields_.push_back(Field{i, std::move(key), std::move(escaped)});
+            fields->push_back(Field{i, std::move(key), std::move(escaped)});
         }
+        fields_ = fields;
+        st.keep_derived(fields_);
     }
 
     void write_row(Writer& w) {
         w.begin_object();
-        for (const Field& f : fields_) {
+        for (const Field& f : *fields_) {
             w.key(f.escaped);
             write_value(w, f);
         }
@@ -106,7 +114,7 @@ private:
     }
 
     db::Statement& st_;
-    std::vector<Field> fields_;
+    std::shared_ptr<const std::vector<Field>> fields_;
     EmbeddedJson embedded_;
     std::string scratch_;
 };
@@ -120,10 +128,14 @@ void encode_rows(db::Statement& st, std::string& out) {
         Writer w(out);
         w.begin_array();
         encoder.write_row(w);
-        // The first row shows what a row costs; room for a few dozen more saves most regrowth of big results.
-        w.reserve((w.size() - start) * 64);
-        while (st.step())
-            encoder.write_row(w);
+        if (st.step()) {
+            // The first row shows what a row costs; room for a few dozen more saves most regrowth of big
+            // results (and a one-row result reserves nothing).
+            w.reserve((w.size() - start) * 64);
+            do
+                encoder.write_row(w);
+            while (st.step());
+        }
         w.end_array();
     } catch (...) {
         out.resize(start);

@@ -102,6 +102,29 @@ TEST_F(JsonRows, MalformedStoredValuesAreErrorsNamingTheField) {
     }
 }
 
+// A statement kept and run again writes the columns as they are at each run: "*" after a column is added,
+// renamed or dropped (SQLite prepares the statement anew), and one-row and many-row results alike.
+TEST_F(JsonRows, StatementRunAgainFollowsItsColumns) {
+    db.exec("CREATE TABLE t (Id int, Nome varchar(10))");
+    db.exec("INSERT INTO t VALUES (1, 'a')");
+    auto st = db.prepare("SELECT * FROM t ORDER BY rowid");
+    const auto run = [&st] {
+        st->reset();
+        std::string out;
+        if (st->step()) json::encode_rows(*st, out);
+        return out;
+    };
+    EXPECT_EQ(run(), R"([{"id":1,"nome":"a"}])");
+    EXPECT_EQ(run(), R"([{"id":1,"nome":"a"}])");
+    db.exec("INSERT INTO t VALUES (2, 'b')");
+    db.exec("ALTER TABLE t ADD COLUMN Ativo bit");
+    EXPECT_EQ(run(), R"([{"id":1,"nome":"a","ativo":null},{"id":2,"nome":"b","ativo":null}])");
+    db.exec("ALTER TABLE t RENAME COLUMN Nome TO Razao");
+    EXPECT_EQ(run(), R"([{"id":1,"razao":"a","ativo":null},{"id":2,"razao":"b","ativo":null}])");
+    db.exec("ALTER TABLE t DROP COLUMN Id");
+    EXPECT_EQ(run(), R"([{"razao":"a","ativo":null},{"razao":"b","ativo":null}])");
+}
+
 TEST_F(JsonRows, WideResultIsWellFormed) {
     // 250 columns by 500 rows, the largest result a list can give; each cell checked by position.
     std::string create = "CREATE TABLE t (";
