@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,6 +292,12 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     if (status.type() == std::filesystem::file_type::not_found) throw failure("file not found");
     if (error) throw failure(error.message());
     if (!std::filesystem::is_regular_file(status)) throw failure("not a file");
+
+    // SQLite counts every allocation it makes under one process-wide mutex, for statistics nothing here
+    // reads; with connections on several threads that mutex is contended on every row. Off, before SQLite
+    // starts (later, sqlite3_config refuses and nothing changes).
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
