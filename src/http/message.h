@@ -5,6 +5,8 @@
 // into the bytes on the wire.
 #pragma once
 
+#include "http/body_buffers.h"
+
 #include "http/query.h"
 
 #include <boost/beast/http/fields.hpp>
@@ -71,6 +73,16 @@ public:
     // What the finishing step makes of the above.
     std::string body;
     std::string content_type;
+
+    // Where a large body's storage may come from (set by the server); see body_buffers.h.
+    BodyBuffers* buffers = nullptr;
+    // An empty string with room for `bytes`, for a body about to be written.
+    std::string body_buffer(std::size_t bytes) const {
+        if (buffers != nullptr) return buffers->take(bytes);
+        std::string fresh;
+        fresh.reserve(bytes);
+        return fresh;
+    }
 };
 
 } // namespace http

@@ -106,21 +106,30 @@ struct Server::Impl {
 
     void release_answer(std::size_t bytes) {
         answer_bytes.fetch_sub(bytes);
-#ifdef __GLIBC__
-        // Freed answers stay in the allocator's arenas, where the next ones reuse them without faulting
-        // pages in again. Once enough was freed, the pages go back to the system a second later: at most
-        // once a second under load, and within a second or so of a burst's end.
-        if (released_bytes.fetch_add(bytes) + bytes >= kTrimAfter && !trim_pending.exchange(true)) {
-            trim_timer->expires_after(std::chrono::seconds(1));
-            trim_timer->async_wait([this](boost::system::error_code ec) {
-                released_bytes.store(0);
-                if (!ec) malloc_trim(0);
-                trim_pending.store(false);
-            });
-        }
-#endif
+        released_bytes.fetch_add(bytes, std::memory_order_relaxed);
+        if (!trim_pending.load(std::memory_order_relaxed) && !trim_pending.exchange(true)) tidy_later();
     }
-    static constexpr std::size_t kTrimAfter = 4 * 1024 * 1024;
+    // A second after answers were released: kept bodies are freed once no answer took one for a second
+    // (until then this comes back every second), and freed memory goes back to the system when enough
+    // was freed. Freed answers stay in the allocator's arenas meanwhile, where the next ones reuse them
+    // without faulting pages in again: memory is given back at most once a second under load, and within
+    // a second or two of a burst's end.
+    void tidy_later() {
+        trim_timer->expires_after(std::chrono::seconds(1));
+        trim_timer->async_wait([this](boost::system::error_code ec) {
+            if (ec) return trim_pending.store(false);
+            const auto kept = body_buffers.release_if_idle();
+            [[maybe_unused]] const bool worth =
+                released_bytes.exchange(0) >= kTrimAfter || kept == BodyBuffers::Idle::freed;
+#ifdef __GLIBC__
+            if (worth) malloc_trim(0);
+#endif
+            if (kept == BodyBuffers::Idle::in_use) return tidy_later();
+            trim_pending.store(false);
+        });
+    }
+    static constexpr std::size_t kTrimAfter = 256 * 1024;
+    BodyBuffers body_buffers;
     std::atomic<bool> trim_pending{false};
     // Every open session, so that a stop can close the idle ones and let the busy ones finish.
     std::mutex sessions_mutex;
@@ -322,6 +331,7 @@ private:
         if (!blocking) {
             // Answered right here on the connection's thread: nothing in it waits.
             Response response;
+            response.buffers = &server_.body_buffers;
             server_.front.handle(request, response);
             server_.in_flight.fetch_sub(1);
             return write(std::move(response), keep_alive, head);
@@ -329,6 +339,7 @@ private:
         net::post(server_.pool, [self = this->shared_from_this(), request = std::move(request), keep_alive,
                                  head]() mutable {
             Response response;
+            response.buffers = &self->server_.body_buffers;
             self->server_.front.handle(request, response);
             self->server_.in_flight.fetch_sub(1);
             net::post(self->stream_.get_executor(),
@@ -369,9 +380,9 @@ private:
         net::async_write(stream_, answer,
                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                              self->unlimit();
-                             // The answer's memory goes now, not when the next request (if any) comes.
-                             // Swapped out, since assigning an empty string keeps its storage.
-                             std::string().swap(self->body_);
+                             // The answer's memory goes now (or is kept for the next large answer), not
+                             // when the next request (if any) comes.
+                             self->server_.body_buffers.give_back(std::move(self->body_));
                              self->log_access(ec);
                              self->server_.release_answer(std::exchange(self->held_bytes_, 0));
                              if (self->answering_) {

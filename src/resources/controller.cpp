@@ -81,9 +81,8 @@ struct Handlers {
             response.send(404, texts::kNoRecords);
             return;
         }
-        std::string body;
         const auto expected = last_list_size.load(std::memory_order_relaxed);
-        body.reserve(expected + expected / 8);
+        std::string body = response.body_buffer(expected + expected / 8);
         try {
             json::encode_rows(*result.rows, body);
         } catch (const db::Error& e) {
