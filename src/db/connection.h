@@ -104,6 +104,8 @@ public:
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     virtual bool is_open() const = 0;
     virtual void close() = 0;
+    // Frees what the connection holds only to be faster (an SQLite page cache); it stays usable.
+    virtual void release_memory() {}
     // Whether the column of a table holds text kept in an order where every value starting with a given
     // ASCII text lies between that text and its successor, so that a range over the column (and an index
     // on it) can narrow a comparison by upper case. Only SQLite says yes: for a column with TEXT affinity

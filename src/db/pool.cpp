@@ -30,6 +30,7 @@ struct PooledConnection {
     std::uint64_t generation = 0;
     bool reused = false;
     bool broken = false;
+    bool shrunk = false; // its memory was released since it was last used
 
     struct Cached {
         std::unique_ptr<Statement> statement;
@@ -237,6 +238,7 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
     const auto now = std::chrono::steady_clock::now();
     entry->last_used = now;
     entry->reused = false;
+    entry->shrunk = false;
     const bool keep = !entry->broken && !stopping_ && entry->generation == generation_ && current_ &&
                       entry->key == *current_ && now - entry->opened < options_.max_lifetime &&
                       entry->connection && entry->connection->is_open();
@@ -271,27 +273,58 @@ std::size_t Pool::idle_count() const {
     return idle_.size();
 }
 
+namespace {
+// How long a connection stays idle before it frees its caches.
+constexpr auto kShrinkAfter = std::chrono::seconds(2);
+} // namespace
+
 void Pool::reap() {
-    // Often enough that no connection outlives its idle or life time by more than a quarter of it.
+    // Often enough that no connection outlives its idle or life time by more than a quarter of it, and
+    // that an idle connection gives its memory back soon after kShrinkAfter.
     const auto period = std::clamp<std::chrono::steady_clock::duration>(
         std::min(options_.idle_timeout, options_.max_lifetime) / 4, std::chrono::milliseconds(10),
-        std::chrono::seconds(5));
+        std::chrono::seconds(1));
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         wakeup_.wait_for(lock, period, [this] { return stopping_; });
         if (stopping_) break;
         Entries doomed;
+        Entries shrinking;
         const auto now = std::chrono::steady_clock::now();
         take_idle(doomed, [&](const PooledConnection& entry) { return expired(entry, now); });
-        if (doomed.empty()) continue;
+        // Connections idle for a while free their caches (an SQLite one holds a page cache of a few
+        // megabytes) but stay open: out of the idle list meanwhile, so that no lease takes them.
+        take_idle(shrinking, [&](const PooledConnection& entry) {
+            return !entry.shrunk && now - entry.last_used >= kShrinkAfter;
+        });
+        open_ += shrinking.size(); // still open: counted while out of the list
+        if (doomed.empty() && shrinking.empty()) continue;
         lock.unlock();
         doomed.clear();
+        for (auto& entry : shrinking) {
+            entry->connection->release_memory();
+            entry->shrunk = true;
+        }
 #ifdef __GLIBC__
-        // A quiet service has just closed its idle connections (an SQLite one holds a page cache of a
-        // few megabytes): their memory goes back to the system, not only to the allocator.
-        if (idle_count() == 0) malloc_trim(0);
+        // The freed memory goes back to the system, not only to the allocator.
+        malloc_trim(0);
 #endif
         lock.lock();
+        // Back as the least recently used, which they are; unless the pool stopped or moved on to
+        // another key meanwhile, in which case they close here.
+        if (!stopping_) {
+            for (auto& entry : shrinking)
+                if (entry->generation == generation_ && current_ && entry->key == *current_)
+                    idle_.insert(idle_.begin(), std::move(entry));
+        }
+        std::erase(shrinking, nullptr);
+        open_ -= shrinking.size();
+        room_.notify_all(); // a lease may have waited for them
+        if (!shrinking.empty()) {
+            lock.unlock();
+            shrinking.clear();
+            lock.lock();
+        }
     }
 }
 

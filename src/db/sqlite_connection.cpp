@@ -249,6 +249,9 @@ public:
 
     bool is_open() const override { return db_ != nullptr; }
     void close() override { db_.reset(); }
+    void release_memory() override {
+        if (db_) sqlite3_db_release_memory(db_.get());
+    }
 
     // TEXT affinity keeps every value of the column text (or NULL, or a blob, which sorts after all
     // text and equals no text), and BINARY, NOCASE and RTRIM all order a text's extensions right after

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 struct Ledger {
     std::atomic<int> opened{0};
     std::atomic<int> closed{0};
+    std::atomic<int> released{0}; // memory released by idle connections
     std::atomic<bool> shared{false}; // two users were ever inside one connection at once
 };
 
@@ -33,6 +35,7 @@ public:
         if (open_) ++ledger_.closed;
         open_ = false;
     }
+    void release_memory() override { ++ledger_.released; }
     int number() const { return number_; }
 
     // Held by one user for a moment; a second one inside at the same time is recorded.
@@ -159,6 +162,31 @@ TEST(ConnectionPool, IdleAndOldConnectionsAreClosed) {
         EXPECT_EQ(ledger.closed, 1);
         EXPECT_FALSE(pool->acquire(params()).reused());
     }
+}
+
+// A connection idle for a couple of seconds frees its caches once, stays open, and is handed out again.
+TEST(ConnectionPool, IdleConnectionsReleaseTheirMemoryAndStayOpen) {
+    Ledger ledger;
+    auto pool = make_pool(ledger);
+    int first = 0, second = 0;
+    {
+        auto a = pool->acquire(params());
+        auto b = pool->acquire(params());
+        first = number(a);
+        second = number(b);
+    }
+    for (int i = 0; i < 500 && ledger.released < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ledger.released, 2);
+    auto a = pool->acquire(params());
+    auto b = pool->acquire(params());
+    EXPECT_TRUE(a.reused());
+    EXPECT_TRUE(b.reused());
+    EXPECT_EQ(std::set({number(a), number(b)}), std::set({first, second}));
+    EXPECT_EQ(ledger.opened, 2);
+    EXPECT_EQ(ledger.closed, 0);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(ledger.released, 2); // leased ones are left alone
 }
 
 TEST(ConnectionPool, IsBoundedAndWaitsForRoom) {
