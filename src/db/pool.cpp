@@ -168,13 +168,18 @@ bool Pool::expired(const PooledConnection& entry, std::chrono::steady_clock::tim
     return now - entry.opened >= options_.max_lifetime || now - entry.last_used >= options_.idle_timeout;
 }
 
-template <typename Predicate> void Pool::take_idle(Entries& doomed, Predicate doomed_if) {
+template <typename Predicate> std::size_t Pool::move_idle(Entries& out, Predicate taken_if) {
     const auto first = std::stable_partition(idle_.begin(), idle_.end(),
-                                             [&](const auto& entry) { return !doomed_if(*entry); });
+                                             [&](const auto& entry) { return !taken_if(*entry); });
     const auto count = static_cast<std::size_t>(idle_.end() - first);
-    if (count == 0) return;
-    std::move(first, idle_.end(), std::back_inserter(doomed));
+    std::move(first, idle_.end(), std::back_inserter(out));
     idle_.erase(first, idle_.end());
+    return count;
+}
+
+template <typename Predicate> void Pool::take_idle(Entries& doomed, Predicate doomed_if) {
+    const auto count = move_idle(doomed, doomed_if);
+    if (count == 0) return;
     open_ -= count;
     room_.notify_all();
 }
@@ -294,10 +299,9 @@ void Pool::reap() {
         take_idle(doomed, [&](const PooledConnection& entry) { return expired(entry, now); });
         // Connections idle for a while free their caches (an SQLite one holds a page cache of a few
         // megabytes) but stay open: out of the idle list meanwhile, so that no lease takes them.
-        take_idle(shrinking, [&](const PooledConnection& entry) {
+        move_idle(shrinking, [&](const PooledConnection& entry) {
             return !entry.shrunk && now - entry.last_used >= kShrinkAfter;
         });
-        open_ += shrinking.size(); // still open: counted while out of the list
         if (doomed.empty() && shrinking.empty()) continue;
         lock.unlock();
         doomed.clear();

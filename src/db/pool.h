@@ -114,7 +114,10 @@ private:
 
     void give_back(std::unique_ptr<PooledConnection> entry) noexcept;
     bool expired(const PooledConnection& entry, std::chrono::steady_clock::time_point now) const;
-    // Moves the idle entries that `doomed_if` selects into `doomed`; the caller holds the lock.
+    // Both with the lock held. move_idle moves the idle entries that `taken_if` selects into `out`, still
+    // counted as open (the caller puts them back or closes them); take_idle moves those `doomed_if`
+    // selects into `doomed` to be closed, and no longer counts them.
+    template <typename Predicate> std::size_t move_idle(Entries& out, Predicate taken_if);
     template <typename Predicate> void take_idle(Entries& doomed, Predicate doomed_if);
     void reap();
 
