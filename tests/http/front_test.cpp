@@ -424,20 +424,22 @@ TEST(FrontStop, AnswersRequestsInProcessingAndClosesIdleConnections) {
         << service.log().text();
 }
 
+// Before the start: GET /big answers `big` (which must outlive the service), from the worker pool.
+auto serving_big(const std::string& big) {
+    return [&big](app::Service& s) {
+        s.front().router().add(
+            "GET", "/big", [&big](const http::Request&, http::Response& response) { response.send(big); },
+            http::Blocking::yes);
+    };
+}
+
 // Clients that do not read their answers hold them in the service's memory: past a budget, requests that
 // would produce more get the busy answer, while the probe still answers and nothing accepted is harmed.
 TEST(FrontMemory, AnswersWaitingForSlowClientsAreBounded) {
     http::ServerOptions options;
     options.answer_budget = 12 * 1024 * 1024;
     const std::string big(8 * 1024 * 1024, 'x');
-    RunningService service(
-        default_settings(),
-        [&](app::Service& s) {
-            s.front().router().add(
-                "GET", "/big", [&](const http::Request&, http::Response& response) { response.send(big); },
-                http::Blocking::yes);
-        },
-        "127.0.0.1", options);
+    RunningService service(default_settings(), serving_big(big), "127.0.0.1", options);
     const auto port = service.port();
     std::vector<std::unique_ptr<Client>> stalled;
     for (int i = 0; i < 2; ++i) {
@@ -480,14 +482,7 @@ TEST(FrontTimeouts, IdleTricklingAndStalledConnectionsAreClosed) {
     options.read_timeout = 1s;
     options.write_timeout = 1s;
     const std::string big(8 * 1024 * 1024, 'x');
-    RunningService service(
-        default_settings(),
-        [&](app::Service& s) {
-            s.front().router().add(
-                "GET", "/big", [&](const http::Request&, http::Response& response) { response.send(big); },
-                http::Blocking::yes);
-        },
-        "127.0.0.1", options);
+    RunningService service(default_settings(), serving_big(big), "127.0.0.1", options);
     Client stalled(service.port(), 4096);
     stalled.write(request("GET", "/big", auth_header()));
 
