@@ -8,8 +8,10 @@
 // All failures are reported as db::Error with the database's (or driver's) own message.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +29,12 @@ struct Error : std::runtime_error {
     long native = 0;
     // The backend found the connection itself dead (a dropped socket), whatever the codes say.
     bool link_lost = false;
+};
+
+// A statement stopped because the connection's time limit (Connection::limit_time) passed. Nothing is
+// wrong with the connection or the statement: the same work may be run again without a limit.
+struct Overtime : Error {
+    Overtime() : Error("the statement ran past its time limit") {}
 };
 
 // SQL Server type families, as far as they decide how a value is written out.
@@ -106,6 +114,14 @@ public:
     virtual void close() = 0;
     // Frees what the connection holds only to be faster (an SQLite page cache); it stays usable.
     virtual void release_memory() {}
+    // Limits how long the connection's statements may run, until the limit is lifted (nullopt): a
+    // statement still running at `deadline` stops with db::Overtime, and one that would wait for a lock
+    // fails at once instead. False when the backend cannot stop a statement in time (a driver call that
+    // waits on a server); nothing is limited then.
+    virtual bool limit_time(std::optional<std::chrono::steady_clock::time_point> deadline) {
+        (void)deadline;
+        return false;
+    }
     // Whether the column of a table holds text kept in an order where every value starting with a given
     // ASCII text lies between that text and its successor, so that a range over the column (and an index
     // on it) can narrow a comparison by upper case. Only SQLite says yes: for a column with TEXT affinity

@@ -31,6 +31,7 @@ struct PooledConnection {
     bool reused = false;
     bool broken = false;
     bool shrunk = false; // its memory was released since it was last used
+    bool time_limited = false;
 
     struct Cached {
         std::unique_ptr<Statement> statement;
@@ -128,6 +129,12 @@ void Lease::forget(const std::string& key) {
     if (entry_) entry_->memos.erase(key);
 }
 
+bool Lease::limit_time(std::chrono::steady_clock::time_point deadline) {
+    if (!entry_ || !entry_->connection->limit_time(deadline)) return false;
+    entry_->time_limited = true;
+    return true;
+}
+
 bool Lease::reused() const {
     return entry_ && entry_->reused;
 }
@@ -188,6 +195,15 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
     Entries doomed; // destroyed after the lock is released
     std::unique_lock lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
+    if (reuse == Reuse::idle_only) {
+        // The most recently used idle connection, if it is of the key and within its time; the rest
+        // (closing, opening, waiting) is left to an ordinary lease.
+        if (idle_.empty() || !current_ || *current_ != params || expired(*idle_.back(), now)) return {};
+        auto entry = std::move(idle_.back());
+        idle_.pop_back();
+        entry->reused = true;
+        return Lease(shared_from_this(), std::move(entry));
+    }
     if (!current_ || *current_ != params) current_ = params;
     const auto deadline = now + options_.wait_timeout;
     for (;;) {
@@ -238,6 +254,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
 
 void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
     entry->reset_statements();
+    if (std::exchange(entry->time_limited, false)) entry->connection->limit_time(std::nullopt);
     std::unique_ptr<PooledConnection> closing; // closed after the lock is released
     const std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();

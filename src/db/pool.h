@@ -40,8 +40,9 @@ struct PoolOptions {
     std::function<std::unique_ptr<Connection>(const Params&)> open;
 };
 
-// Whether a lease may take an idle connection, or must have one opened for it.
-enum class Reuse { pooled, fresh };
+// Whether a lease may take an idle connection, or must have one opened for it; or takes an idle one or
+// none at all (never opening, closing or waiting for a connection, so it is quick whatever the database).
+enum class Reuse { pooled, fresh, idle_only };
 
 class Pool;
 struct PooledConnection;
@@ -71,6 +72,10 @@ public:
     void remember(const std::string& key, std::string value);
     void forget(const std::string& key);
 
+    // Limits how long the connection's statements may run during this lease; see Connection::limit_time.
+    // The limit is lifted when the lease ends.
+    bool limit_time(std::chrono::steady_clock::time_point deadline);
+
     // Whether the connection was used before this lease (taken from the idle ones).
     bool reused() const;
     // The connection must not be used again: it is closed when the lease ends.
@@ -99,6 +104,7 @@ public:
 
     // A connection for `params`: an idle one of that key unless `reuse` asks for a fresh one, else newly
     // opened. Throws db::Error when it cannot be opened, or when no room frees up within wait_timeout.
+    // With Reuse::idle_only: an idle connection of the key served now, or an empty lease.
     Lease acquire(const Params& params, Reuse reuse = Reuse::pooled);
 
     // Closes every idle connection now, and each leased one when it comes back.

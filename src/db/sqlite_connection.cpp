@@ -24,6 +24,9 @@ namespace db {
 namespace {
 
 constexpr int busy_timeout_ms = 5000;
+// How many virtual machine steps a time-limited statement runs between looks at the clock: a few
+// microseconds of work.
+constexpr int steps_between_checks = 1000;
 
 using Handle = std::shared_ptr<sqlite3>;
 
@@ -33,6 +36,8 @@ struct StatementFinalizer {
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 [[noreturn]] void fail(sqlite3* db) {
+    // Nothing here interrupts a connection but its time limit.
+    if (sqlite3_errcode(db) == SQLITE_INTERRUPT) throw Overtime();
     throw Error(sqlite3_errmsg(db), {}, sqlite3_extended_errcode(db));
 }
 
@@ -253,6 +258,20 @@ public:
         if (db_) sqlite3_db_release_memory(db_.get());
     }
 
+    // The clock is read between virtual machine steps; a lock held by a writer is not waited for.
+    bool limit_time(std::optional<std::chrono::steady_clock::time_point> deadline) override {
+        if (!db_) return false;
+        if (deadline) {
+            deadline_ = *deadline;
+            sqlite3_busy_timeout(db_.get(), 0);
+            sqlite3_progress_handler(db_.get(), steps_between_checks, &past_deadline, this);
+        } else {
+            sqlite3_progress_handler(db_.get(), 0, nullptr, nullptr);
+            sqlite3_busy_timeout(db_.get(), busy_timeout_ms);
+        }
+        return true;
+    }
+
     // TEXT affinity keeps every value of the column text (or NULL, or a blob, which sorts after all
     // text and equals no text), and BINARY, NOCASE and RTRIM all order a text's extensions right after
     // it. Other collations, other affinities (a number column compares numerically with a text value),
@@ -279,7 +298,12 @@ public:
     }
 
 private:
+    static int past_deadline(void* connection) {
+        return std::chrono::steady_clock::now() >= static_cast<SqliteConnection*>(connection)->deadline_ ? 1 : 0;
+    }
+
     Handle db_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 } // namespace

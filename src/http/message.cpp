@@ -30,6 +30,12 @@ const QueryDict& Request::query() const {
 }
 
 void Request::set_param(std::string name, std::string value) {
+    // A request may be routed twice (tried on an I/O thread, then on a worker): a name is set once.
+    for (auto& [key, existing] : params_)
+        if (boost::beast::iequals(key, name)) {
+            existing = std::move(value);
+            return;
+        }
     params_.emplace_back(std::move(name), std::move(value));
 }
 

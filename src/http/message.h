@@ -10,6 +10,7 @@
 #include "http/query.h"
 
 #include <boost/beast/http/fields.hpp>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,6 +74,15 @@ public:
     // What the finishing step makes of the above.
     std::string body;
     std::string content_type;
+
+    // Set when a handler that rarely waits is tried on the connection's own I/O thread: it finishes by
+    // then, or declines (and is run once more, on the worker pool, with a fresh response).
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // Why the handler declined: it cannot answer without waiting now (no connection at hand, a lock
+    // held), or its work takes longer than the deadline allows, as it would again next time.
+    enum class Decline { no, not_now, too_slow };
+    Decline declined = Decline::no;
+    void decline(Decline why) { declined = why; }
 
     // Where a large body's storage may come from (set by the server); see body_buffers.h.
     BodyBuffers* buffers = nullptr;

@@ -106,15 +106,17 @@ void Router::dispatch(Request& request, Response& response) const {
         route.handler(request, response);
 }
 
-bool Router::blocking(std::string_view method, std::string_view path) const {
+Blocking Router::blocking(std::string_view method, std::string_view path) const {
     const auto segments = split_path(path);
     std::vector<std::pair<std::string_view, std::string_view>> params;
     const Node* node = walk(*root_, segments, 0, method, params);
-    if (!node) return false;
+    if (!node) return Blocking::no;
     const auto it = node->handlers.find(method);
-    return it != node->handlers.end() &&
-           std::any_of(it->second.begin(), it->second.end(),
-                       [](const Route& r) { return r.blocking == Blocking::yes; });
+    if (it == node->handlers.end()) return Blocking::no;
+    Blocking most = Blocking::no;
+    for (const auto& route : it->second)
+        most = std::max(most, route.blocking);
+    return most;
 }
 
 } // namespace http

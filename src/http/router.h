@@ -20,9 +20,10 @@ namespace http {
 
 using Handler = std::function<void(const Request&, Response&)>;
 
-// Whether a handler may wait (on a database): such handlers run on the worker pool, all others on the
-// connection's own I/O thread.
-enum class Blocking { no, yes };
+// Whether a handler may wait (on a database). `no`: it runs on the connection's own I/O thread. `yes`: on
+// the worker pool. `rarely`: it is first tried on the I/O thread under a deadline (Response::deadline),
+// and runs on the worker pool when it declines (Response::decline).
+enum class Blocking { no, rarely, yes };
 
 // A route as registered: its method and its path written "/bancos/:id" (the root is "/").
 struct RegisteredRoute {
@@ -42,8 +43,9 @@ public:
     void add(std::string_view method, std::string_view path, Handler handler,
              Blocking blocking = Blocking::no);
 
-    // True when the handlers that `dispatch` would run for this method and path may wait.
-    bool blocking(std::string_view method, std::string_view path) const;
+    // How much the handlers that `dispatch` would run for this method and path may wait: the most any of
+    // them may.
+    Blocking blocking(std::string_view method, std::string_view path) const;
 
     // Runs the matching handlers, or answers 404 "Not Found" / 405 "Method Not Allowed".
     // Path parameters are percent-decoded into the request; a malformed escape throws text::EncodingError.

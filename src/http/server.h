@@ -31,6 +31,9 @@ struct ServerOptions {
     // Bytes of answers waiting to be written (to clients that read slowly or not at all) beyond which a
     // request that would wait on the database gets the busy answer instead.
     std::size_t answer_budget = 256 * 1024 * 1024;
+    // How long a handler that rarely waits (Blocking::rarely) may run on an I/O thread before it declines
+    // and runs on the worker pool instead; zero sends such handlers to the pool at once.
+    std::chrono::microseconds inline_budget{1000};
     int worker_threads = 32;
     int io_threads = 0; // 0: one per core, at least two
     int backlog = 15;

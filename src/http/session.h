@@ -9,6 +9,7 @@
 #pragma once
 
 #include "http/server.h"
+#include "http/slow_targets.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -130,6 +131,7 @@ struct Server::Impl {
     }
     static constexpr std::size_t kTrimAfter = 256 * 1024;
     BodyBuffers body_buffers;
+    SlowTargets slow_targets;
     std::atomic<bool> trim_pending{false};
     // Every open session, so that a stop can close the idle ones and let the busy ones finish.
     std::mutex sessions_mutex;
@@ -322,19 +324,38 @@ private:
             server_.in_flight.fetch_sub(1);
             return write(Front::busy(), keep_alive, head);
         }
-        const bool blocking = server_.front.blocking(request);
-        if (blocking && server_.answer_bytes.load() > server_.options.answer_budget) {
+        const Blocking blocking = server_.front.blocking(request);
+        if (blocking != Blocking::no && server_.answer_bytes.load() > server_.options.answer_budget) {
             // Too much is already waiting for slow clients: take no new work that may produce more.
             server_.in_flight.fetch_sub(1);
             return write(Front::busy(), keep_alive, head);
         }
-        if (!blocking) {
+        if (blocking == Blocking::no) {
             // Answered right here on the connection's thread: nothing in it waits.
             Response response;
             response.buffers = &server_.body_buffers;
             server_.front.handle(request, response);
             server_.in_flight.fetch_sub(1);
             return write(std::move(response), keep_alive, head);
+        }
+        if (blocking == Blocking::rarely && server_.options.inline_budget.count() > 0) {
+            // Tried here first, under a deadline: a quick answer spares the hand-over to a worker and
+            // back, which costs more than a small list itself. A target that overran lately goes
+            // straight to the pool.
+            const auto now = std::chrono::steady_clock::now();
+            if (!server_.slow_targets.remembered(request.target(), now)) {
+                Response response;
+                response.buffers = &server_.body_buffers;
+                response.deadline = now + server_.options.inline_budget;
+                server_.front.handle(request, response);
+                if (response.declined == Response::Decline::no) {
+                    server_.slow_targets.forget(request.target());
+                    server_.in_flight.fetch_sub(1);
+                    return write(std::move(response), keep_alive, head);
+                }
+                if (response.declined == Response::Decline::too_slow)
+                    server_.slow_targets.remember(request.target(), now);
+            }
         }
         net::post(server_.pool, [self = this->shared_from_this(), request = std::move(request), keep_alive,
                                  head]() mutable {

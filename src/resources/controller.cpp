@@ -3,6 +3,8 @@
 // Each handler that touches the database leases its own connection and hands it back on every path; the
 // result set is released before the model that holds its connection. A list whose pooled connection
 // proves dead before any row was read runs once more on a fresh connection; a delete never runs twice.
+// A list is first tried on the connection's I/O thread under a deadline (list_briefly), where it runs
+// only if it needs no wait; most lists are answered there in a fraction of a millisecond.
 #include "resources/controller.h"
 
 #include "resources/integer.h"
@@ -59,6 +61,7 @@ struct Handlers {
     void list(const http::Request& request, http::Response& response) const {
         // A malformed query fails here, before any connection, and the front answers it.
         const auto& query = request.query();
+        if (response.deadline) return list_briefly(query, response);
         auto model = create_model(request, response);
         if (!model) return;
         ResultSet result;
@@ -77,18 +80,48 @@ struct Handlers {
                 fail_list(again);
             }
         }
+        try {
+            answer_rows(result, response);
+        } catch (const db::Error& e) {
+            model->note_failure(e); // rows were read: no second try, but a broken link is not kept
+            throw;
+        }
+    }
+
+    // The list tried on the connection's own thread, by response.deadline. It runs only where nothing
+    // can wait: on an idle pooled connection whose statements stop at the deadline and do not wait for
+    // locks. Otherwise, and on any database failure, it declines, and list() runs on the worker pool,
+    // where failures are retried, logged and answered.
+    void list_briefly(const http::QueryDict& query, http::Response& response) const {
+        using Decline = http::Response::Decline;
+        db::Lease lease;
+        try {
+            lease = connect(db::Reuse::idle_only);
+        } catch (const std::exception&) {
+            return response.decline(Decline::not_now); // the settings cannot be read, say
+        }
+        if (!lease) return response.decline(Decline::not_now);
+        if (!lease.limit_time(*response.deadline)) return response.decline(Decline::too_slow);
+        Model model(resource, std::move(lease));
+        try {
+            answer_rows(model.list(query), response);
+        } catch (const db::Overtime&) {
+            response.decline(Decline::too_slow);
+        } catch (const db::Error& e) {
+            model.note_failure(e);
+            response.decline(Decline::not_now);
+        }
+    }
+
+    // 404 for no row, else the rows as JSON.
+    void answer_rows(const ResultSet& result, http::Response& response) const {
         if (result.empty) {
             response.send(404, texts::kNoRecords);
             return;
         }
         const auto expected = last_list_size.load(std::memory_order_relaxed);
         std::string body = response.body_buffer(expected + expected / 8);
-        try {
-            json::encode_rows(*result.rows, body);
-        } catch (const db::Error& e) {
-            model->note_failure(e); // rows were read: no second try, but a broken link is not kept
-            throw;
-        }
+        json::encode_rows(*result.rows, body);
         last_list_size.store(body.size(), std::memory_order_relaxed);
         response.send_json(std::move(body));
     }
@@ -161,7 +194,7 @@ void register_routes(http::Router& router, const Resource& resource, ConnectionS
                 [handlers](const http::Request& request, http::Response& response) {
                     handlers->list(request, response);
                 },
-                http::Blocking::yes);
+                http::Blocking::rarely);
             break;
         case Operation::insert:
         case Operation::update:

@@ -52,6 +52,8 @@ ResultSet Model::select(const std::vector<db::Condition>& conditions, bool& colu
     db::bind_conditions(statement, conditions);
     try {
         result.empty = !statement.step();
+    } catch (const db::Overtime&) {
+        throw; // stopped, not changed: the statement stays
     } catch (const db::Error&) {
         // SQLite keeps a statement whose table changed under it; it is prepared afresh next time.
         connection_.forget_statement(sql);

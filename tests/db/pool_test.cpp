@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ struct Ledger {
     std::atomic<int> opened{0};
     std::atomic<int> closed{0};
     std::atomic<int> released{0}; // memory released by idle connections
+    std::atomic<int> limited{0};  // time limits set, and lifted
+    std::atomic<int> unlimited{0};
     std::atomic<bool> shared{false}; // two users were ever inside one connection at once
 };
 
@@ -36,6 +39,10 @@ public:
         open_ = false;
     }
     void release_memory() override { ++ledger_.released; }
+    bool limit_time(std::optional<std::chrono::steady_clock::time_point> deadline) override {
+        ++(deadline ? ledger_.limited : ledger_.unlimited);
+        return true;
+    }
     int number() const { return number_; }
 
     // Held by one user for a moment; a second one inside at the same time is recorded.
@@ -187,6 +194,47 @@ TEST(ConnectionPool, IdleConnectionsReleaseTheirMemoryAndStayOpen) {
     EXPECT_EQ(ledger.closed, 0);
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(ledger.released, 2); // leased ones are left alone
+}
+
+// An idle-only lease takes an idle connection of the key or nothing: it never opens, closes or waits.
+TEST(ConnectionPool, IdleOnlyLeaseTakesAnIdleConnectionOrNone) {
+    Ledger ledger;
+    auto pool = make_pool(ledger, with(&db::PoolOptions::max_connections, std::size_t{1}));
+    EXPECT_FALSE(pool->acquire(params(), db::Reuse::idle_only));
+    EXPECT_EQ(ledger.opened, 0);
+    int first = 0;
+    {
+        auto lease = pool->acquire(params());
+        first = number(lease);
+        // Every connection is leased: none, at once, where an ordinary lease would wait.
+        EXPECT_FALSE(pool->acquire(params(), db::Reuse::idle_only));
+    }
+    {
+        auto lease = pool->acquire(params(), db::Reuse::idle_only);
+        ASSERT_TRUE(lease);
+        EXPECT_TRUE(lease.reused());
+        EXPECT_EQ(number(lease), first);
+    }
+    // Another key: none, and the idle connection of the old key is left for an ordinary lease to close.
+    EXPECT_FALSE(pool->acquire(params("two"), db::Reuse::idle_only));
+    EXPECT_EQ(pool->idle_count(), 1u);
+    EXPECT_EQ(ledger.closed, 0);
+    EXPECT_EQ(ledger.opened, 1);
+}
+
+TEST(ConnectionPool, TimeLimitOfALeaseIsLiftedWhenItEnds) {
+    Ledger ledger;
+    auto pool = make_pool(ledger);
+    {
+        auto lease = pool->acquire(params());
+        EXPECT_TRUE(lease.limit_time(std::chrono::steady_clock::now() + 1ms));
+        EXPECT_EQ(ledger.limited, 1);
+        EXPECT_EQ(ledger.unlimited, 0);
+    }
+    EXPECT_EQ(ledger.unlimited, 1);
+    // A lease without a limit lifts none.
+    { auto lease = pool->acquire(params()); }
+    EXPECT_EQ(ledger.unlimited, 1);
 }
 
 TEST(ConnectionPool, IsBoundedAndWaitsForRoom) {

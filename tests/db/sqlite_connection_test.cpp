@@ -225,6 +225,55 @@ TEST_F(SqliteStatementTest, CloseEndsTheConnectionAndLeavesStatementsSafeToRelea
     connection.reset();
 }
 
+// A statement still running at its connection's deadline stops with db::Overtime; the statement and the
+// connection stay usable, and once the limit is lifted the same statement runs to its end.
+TEST_F(SqliteStatementTest, TimeLimitStopsALongStatementAndLeavesItUsable) {
+    auto counting = connection->prepare(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) SELECT count(*) FROM n");
+    ASSERT_TRUE(connection->limit_time(std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
+    counting->bind_int(1, 2'000'000'000);
+    EXPECT_THROW(counting->step(), db::Overtime);
+    // Work within the limit is not stopped.
+    counting->reset();
+    counting->bind_int(1, 10);
+    ASSERT_TRUE(counting->step());
+    EXPECT_EQ(counting->integer(0), 10);
+
+    connection->limit_time(std::chrono::steady_clock::now() - std::chrono::seconds(1));
+    counting->reset();
+    counting->bind_int(1, 200'000);
+    EXPECT_THROW(counting->step(), db::Overtime);
+    connection->limit_time(std::nullopt);
+    counting->reset();
+    counting->bind_int(1, 200'000);
+    ASSERT_TRUE(counting->step());
+    EXPECT_EQ(counting->integer(0), 200'000);
+}
+
+// Under a time limit a read does not wait for a writer's lock (the busy wait would outlast any limit):
+// it fails at once, and not as an overrun.
+TEST_F(SqliteStatementTest, TimeLimitedReadFailsAtOnceOnALockedDatabase) {
+    auto writer = db::open_sqlite(folder / "test.db");
+    writer->prepare("BEGIN EXCLUSIVE")->execute();
+    ASSERT_TRUE(connection->limit_time(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+    auto read = connection->prepare("SELECT count(*) FROM Tipos");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        read->step();
+        ADD_FAILURE() << "the read went through a held lock";
+    } catch (const db::Overtime&) {
+        ADD_FAILURE() << "a lock reported as an overrun";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.native & 0xff, 5) << e.what(); // SQLITE_BUSY
+    }
+    // Well under the 5 s an unlimited read waits for the lock.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    writer->prepare("ROLLBACK")->execute();
+    read->reset();
+    ASSERT_TRUE(read->step());
+    EXPECT_EQ(read->integer(0), 2);
+}
+
 TEST_F(SqliteStatementTest, ZupperUpperCasesTextAndPassesOtherValues) {
     auto statement = connection->prepare(
         "SELECT ZUPPER('ção'), ZUPPER('straße'), ZUPPER(NULL) IS NULL, typeof(ZUPPER(12)), ZUPPER(12) = 12, "

@@ -83,17 +83,23 @@ TEST(RouterParameters, MalformedEscapeInChosenParameterThrows) {
 
 namespace {
 
-TEST(RouterBlocking, TellsWhetherTheMatchedHandlerMayWait) {
+TEST(RouterBlocking, TellsHowMuchTheMatchedHandlersMayWait) {
+    using http::Blocking;
     http::Router router;
     const auto nothing = [](const http::Request&, http::Response&) {};
-    router.add("GET", "/bancos", nothing, http::Blocking::yes);
+    router.add("GET", "/bancos", nothing, Blocking::rarely);
     router.add("POST", "/bancos", nothing);
-    router.add("DELETE", "/bancos/:id", nothing, http::Blocking::yes);
-    EXPECT_TRUE(router.blocking("GET", "/bancos/"));
-    EXPECT_TRUE(router.blocking("DELETE", "/bancos/%zz"));
-    EXPECT_FALSE(router.blocking("POST", "/bancos"));
-    EXPECT_FALSE(router.blocking("GET", "/bancos/1"));
-    EXPECT_FALSE(router.blocking("GET", "/nothing"));
+    router.add("DELETE", "/bancos/:id", nothing, Blocking::yes);
+    // Two handlers on one route: the one that waits most decides.
+    router.add("GET", "/pessoas", nothing, Blocking::rarely);
+    router.add("GET", "/pessoas", nothing, Blocking::yes);
+    router.add("GET", "/pessoas", nothing);
+    EXPECT_EQ(router.blocking("GET", "/bancos/"), Blocking::rarely);
+    EXPECT_EQ(router.blocking("DELETE", "/bancos/%zz"), Blocking::yes);
+    EXPECT_EQ(router.blocking("GET", "/pessoas"), Blocking::yes);
+    EXPECT_EQ(router.blocking("POST", "/bancos"), Blocking::no);
+    EXPECT_EQ(router.blocking("GET", "/bancos/1"), Blocking::no);
+    EXPECT_EQ(router.blocking("GET", "/nothing"), Blocking::no);
 }
 
 } // namespace

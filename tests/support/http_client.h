@@ -86,6 +86,13 @@ public:
         return read(head);
     }
 
+    // True when answer bytes arrive within `wait_ms` (or are already read and waiting to be parsed).
+    bool readable_within(int wait_ms) {
+        if (buffer_.size() > 0) return true;
+        pollfd fd{socket_.native_handle(), POLLIN, 0};
+        return ::poll(&fd, 1, wait_ms) > 0;
+    }
+
     // True when the server has closed the connection (the next read meets the end of the stream).
     // Waits at most `wait_ms` for the close, so a connection kept alive costs that time.
     bool closed_by_peer(int wait_ms = 1000) {
