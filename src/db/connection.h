@@ -57,6 +57,9 @@ enum class TypeKind {
 struct Column {
     std::string name; // as the database reports it (UTF-8)
     TypeKind kind = TypeKind::Unknown;
+    // The kind follows each row's value (an SQLite column without a declared type, a computed one): it
+    // is to be asked for cell by cell. Otherwise it holds for every row of the result.
+    bool kind_per_row = false;
 };
 
 // The SQL dialect a connection speaks; statement texts differ in bounding rows and quoting names.

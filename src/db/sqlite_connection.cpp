@@ -124,8 +124,10 @@ public:
         if (first && (rc == SQLITE_ROW || rc == SQLITE_DONE) && prepared_count() != described_at_) describe();
         if (rc == SQLITE_ROW) {
             state_ = StatementState::Row;
-            for (std::size_t i = 0; i < storage_.size(); ++i)
-                storage_[i] = sqlite3_column_type(statement_.get(), static_cast<int>(i));
+            for (std::size_t i = 0; i < storage_.size(); ++i) {
+                values_[i] = sqlite3_column_value(statement_.get(), static_cast<int>(i));
+                storage_[i] = sqlite3_value_type(values_[i]);
+            }
             return true;
         }
         state_ = StatementState::Done; // finished or failed: no row to read, and no silent re-run
@@ -161,22 +163,21 @@ public:
 
     bool is_null(int index) override { return storage_[cell(index)] == SQLITE_NULL; }
 
+    // Cells are read through the values the row's step took: sqlite3_value_* do what the matching
+    // sqlite3_column_* do, without the statement-wide checks each of those makes (the connection has no
+    // mutex, so these values need none either).
     std::string_view text(int index) override {
-        const int i = static_cast<int>(cell(index));
-        return bytes(sqlite3_column_text(statement_.get(), i), i);
+        sqlite3_value* value = values_[cell(index)];
+        return bytes(sqlite3_value_text(value), value);
     }
 
-    std::int64_t integer(int index) override {
-        return sqlite3_column_int64(statement_.get(), static_cast<int>(cell(index)));
-    }
+    std::int64_t integer(int index) override { return sqlite3_value_int64(values_[cell(index)]); }
 
-    double real(int index) override {
-        return sqlite3_column_double(statement_.get(), static_cast<int>(cell(index)));
-    }
+    double real(int index) override { return sqlite3_value_double(values_[cell(index)]); }
 
     std::string_view blob(int index) override {
-        const int i = static_cast<int>(cell(index));
-        return bytes(sqlite3_column_blob(statement_.get(), i), i);
+        sqlite3_value* value = values_[cell(index)];
+        return bytes(sqlite3_value_blob(value), value);
     }
 
 private:
@@ -191,22 +192,24 @@ private:
         columns_.assign(static_cast<std::size_t>(count), Column{});
         declared_.assign(columns_.size(), false);
         storage_.assign(columns_.size(), SQLITE_NULL);
+        values_.assign(columns_.size(), nullptr);
         for (int i = 0; i < count; ++i) {
             auto& column = columns_[static_cast<std::size_t>(i)];
             if (const char* name = sqlite3_column_name(statement_.get(), i)) column.name = name;
             if (const char* declared = sqlite3_column_decltype(statement_.get(), i)) {
                 column.kind = kind_from_declared_type(declared);
                 declared_[static_cast<std::size_t>(i)] = true;
+            } else {
+                column.kind_per_row = true;
             }
         }
     }
 
-    // The bytes of cell i at `data`, as sqlite3_column_text or sqlite3_column_blob just gave them: their
+    // The bytes of a cell at `data`, as sqlite3_value_text or sqlite3_value_blob just gave them: their
     // count is asked for after the conversion, which may change it.
-    std::string_view bytes(const void* data, int i) const {
+    static std::string_view bytes(const void* data, sqlite3_value* value) {
         if (data == nullptr) return {};
-        return {static_cast<const char*>(data),
-                static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), i))};
+        return {static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_value_bytes(value))};
     }
 
     void check(int rc) const { db::check(db_.get(), rc); }
@@ -227,6 +230,7 @@ private:
     int described_at_ = -1;      // prepared_count() when columns_ was described
     std::vector<bool> declared_; // column has a declared type
     std::vector<int> storage_;   // storage class of each cell in the current row, taken before any conversion
+    std::vector<sqlite3_value*> values_; // the current row's cells, valid until the next step or reset
 };
 
 class SqliteConnection final : public Connection {

@@ -7,16 +7,12 @@
 
 namespace db {
 
-std::size_t checked_column(int index, std::size_t count) {
-    if (index < 0 || static_cast<std::size_t>(index) >= count)
-        throw Error("column index " + std::to_string(index) + " out of range");
-    return static_cast<std::size_t>(index);
+void fail_column_index(int index) {
+    throw Error("column index " + std::to_string(index) + " out of range");
 }
 
-std::size_t checked_cell(int index, std::size_t count, StatementState state) {
-    const auto position = checked_column(index, count);
-    if (state != StatementState::Row) throw Error("no current row");
-    return position;
+void fail_no_row() {
+    throw Error("no current row");
 }
 
 void check_preparable(bool connection_open, std::string_view sql) {

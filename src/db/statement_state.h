@@ -16,11 +16,23 @@ inline constexpr const char* kConnectionClosed = "connection is closed";
 // read, or done (past its last row, or failed), when stepping it again finds nothing.
 enum class StatementState { Ready, Row, Done };
 
+// The failures of the two checks below, out of their way.
+[[noreturn]] void fail_column_index(int index);
+[[noreturn]] void fail_no_row();
+
 // The position of column `index` among `count` columns; db::Error "column index N out of range" otherwise.
-std::size_t checked_column(int index, std::size_t count);
+// Inline: it runs for every cell of a result.
+inline std::size_t checked_column(int index, std::size_t count) {
+    if (index < 0 || static_cast<std::size_t>(index) >= count) fail_column_index(index);
+    return static_cast<std::size_t>(index);
+}
 
 // The same, for reading a cell: the statement must also stand on a row, or db::Error "no current row".
-std::size_t checked_cell(int index, std::size_t count, StatementState state);
+inline std::size_t checked_cell(int index, std::size_t count, StatementState state) {
+    const auto position = checked_column(index, count);
+    if (state != StatementState::Row) fail_no_row();
+    return position;
+}
 
 // Refuses a statement on a closed connection, and one without text, with the texts above.
 void check_preparable(bool connection_open, std::string_view sql);

@@ -20,6 +20,8 @@ struct Field {
     int index;
     std::string key;
     EscapedKey escaped;
+    db::TypeKind kind;  // when the column's kind holds for every row
+    bool kind_per_row;  // else: asked per cell
 };
 
 std::string_view trim_trailing_blanks(std::string_view s) {
@@ -43,7 +45,7 @@ public:
             std::string key = member_key(column.name);
             if (key.empty()) continue;
             EscapedKey escaped(key);
-            fields->push_back(Field{i, std::move(key), std::move(escaped)});
+            fields->push_back(Field{i, std::move(key), std::move(escaped), column.kind, column.kind_per_row});
         }
         fields_ = fields;
         st.keep_derived(fields_);
@@ -64,8 +66,8 @@ private:
             w.null();
             return;
         }
-        // Asked per cell: a computed column has no declared type, and its kind can differ from row to row.
-        switch (st_.column(f.index).kind) {
+        // A computed column has no declared type, and its kind can differ from row to row.
+        switch (f.kind_per_row ? st_.column(f.index).kind : f.kind) {
         case db::TypeKind::Char:
             w.string(trim_trailing_blanks(st_.text(f.index)));
             return;
