@@ -206,6 +206,9 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
     }
     if (!current_ || *current_ != params) current_ = params;
     const auto deadline = now + options_.wait_timeout;
+    const auto limit = params.backend == Backend::SQLite
+                           ? std::min(options_.max_connections, options_.max_local_connections)
+                           : options_.max_connections;
     for (;;) {
         // Idle connections of another key, or past their time, are closed rather than kept.
         const auto checked = std::chrono::steady_clock::now();
@@ -218,7 +221,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
             entry->reused = true;
             return Lease(shared_from_this(), std::move(entry));
         }
-        if (open_ < options_.max_connections) break;
+        if (open_ < limit) break;
         // A new connection: room is made by closing the oldest idle one, or waited for.
         if (!idle_.empty()) {
             doomed.push_back(std::move(idle_.front()));
@@ -227,8 +230,8 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
             continue;
         }
         if (room_.wait_until(lock, deadline) == std::cv_status::timeout &&
-            open_ >= options_.max_connections && (reuse == Reuse::fresh || idle_.empty()))
-            throw Error("all " + std::to_string(options_.max_connections) +
+            open_ >= limit && (reuse == Reuse::fresh || idle_.empty()))
+            throw Error("all " + std::to_string(limit) +
                         " database connections are in use");
     }
     ++open_;

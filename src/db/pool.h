@@ -3,7 +3,8 @@
 // A request leases a connection and hands it back when the lease ends. The pool serves the key it was
 // last asked for: a lease for another key (the settings changed) closes the idle connections of the old
 // one at once, and its leased ones when they come back, so a changed setting is used from the next lease
-// on. It holds at most max_connections (idle, leased and being opened together); a connection idle for
+// on. It holds at most max_connections (idle, leased and being opened together), or for SQLite
+// max_local_connections; a connection idle for
 // longer than idle_timeout, or open for longer than max_lifetime, is closed (a thread of the pool's own
 // closes them while no request comes). A lease marked broken (a link-level failure) discards its
 // connection. Two leases never hold the same connection.
@@ -15,6 +16,7 @@
 #include "db/connection.h"
 #include "db/open.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -32,6 +34,10 @@ namespace db {
 
 struct PoolOptions {
     std::size_t max_connections = 32;
+    // The most connections to an in-process database (SQLite) open at once. Its statements run on the
+    // process's own cores, which more connections would only share: each would run slower, hold its own
+    // cache and answer later. Twice the cores, at least 4.
+    std::size_t max_local_connections = std::max(4u, 2 * std::thread::hardware_concurrency());
     std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(60);
     std::chrono::steady_clock::duration max_lifetime = std::chrono::minutes(5);
     // How long a lease waits for room when every connection is leased.

@@ -344,6 +344,10 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     // Reading the schema here makes a file that is not a database fail now rather than at the first query.
     run("SELECT 1 FROM sqlite_master LIMIT 1");
     run("PRAGMA foreign_keys = ON");
+    // A page cache of up to 8 MB rather than SQLite's 2 MB: a list that reads more pages than the cache
+    // holds reads every one of them from the file again at each run. Connections are few (see the pool),
+    // and an idle one frees its cache.
+    run("PRAGMA cache_size = -8192");
     // A double-quoted name that matches no column is an error, not a text literal: otherwise a column the
     // table lacks would compare as a constant and a list would answer wrong rows instead of failing. (The
     // Windows build compiles SQLite with this as its default.)

@@ -254,6 +254,25 @@ TEST(ConnectionPool, IsBoundedAndWaitsForRoom) {
     EXPECT_TRUE(pool->acquire(params()));
 }
 
+// SQLite runs on the process's own cores: its connections have their own, lower bound.
+TEST(ConnectionPool, LocalDatabaseConnectionsHaveTheirOwnBound) {
+    Ledger ledger;
+    auto options = with(&db::PoolOptions::max_local_connections, std::size_t{2});
+    options.wait_timeout = 100ms;
+    auto pool = make_pool(ledger, std::move(options));
+    auto local = params();
+    local.backend = db::Backend::SQLite;
+    std::vector<db::Lease> held;
+    held.push_back(pool->acquire(local));
+    held.push_back(pool->acquire(local));
+    EXPECT_THROW(pool->acquire(local), db::Error);
+    held.clear();
+    // SQL Server connections keep the general bound.
+    for (int i = 0; i < 5; ++i)
+        held.push_back(pool->acquire(params()));
+    EXPECT_EQ(ledger.opened, 7);
+}
+
 TEST(ConnectionPool, CloseAllClosesIdleNowAndLeasedOnReturn) {
     Ledger ledger;
     auto pool = make_pool(ledger);
