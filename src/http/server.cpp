@@ -14,6 +14,7 @@
 
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace http {
 
@@ -86,6 +87,20 @@ std::uint16_t open_listener(Server::Impl& impl, const Listener& listener) {
     return impl.acceptors.back().acceptor->local_endpoint().port();
 }
 
+// Runs an I/O thread's event loop, stepping aside for any other runnable thread after each batch of
+// handlers. A connection belongs to one I/O thread: where the threads ready to run outnumber the cores
+// (the service's own I/O threads, a database server on the same machine), an I/O thread that always
+// finds work would keep its core for a whole time slice, milliseconds, while the connections of the
+// one waiting for that core stall.
+void run_fairly(net::io_context& context) {
+    constexpr int batch = 32;
+    while (context.run_one() > 0) {
+        for (int done = 1; done < batch && context.poll_one() > 0; ++done) {
+        }
+        std::this_thread::yield();
+    }
+}
+
 } // namespace
 
 void Server::start(const std::vector<Listener>& listeners) {
@@ -107,7 +122,7 @@ void Server::start(const std::vector<Listener>& listeners) {
         impl_->sweep(i);
     for (auto& context : impl_->contexts) {
         impl_->work.push_back(net::make_work_guard(*context));
-        impl_->threads.emplace_back([&context = *context] { context.run(); });
+        impl_->threads.emplace_back([&context = *context] { run_fairly(context); });
     }
     impl_->running = true;
 }
