@@ -229,10 +229,9 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
             --open_;
             continue;
         }
-        if (room_.wait_until(lock, deadline) == std::cv_status::timeout &&
-            open_ >= limit && (reuse == Reuse::fresh || idle_.empty()))
-            throw Error("all " + std::to_string(limit) +
-                        " database connections are in use");
+        if (room_.wait_until(lock, deadline) == std::cv_status::timeout && open_ >= limit &&
+            (reuse == Reuse::fresh || idle_.empty()))
+            throw Error("all " + std::to_string(limit) + " database connections are in use");
     }
     ++open_;
     const auto generation = generation_;

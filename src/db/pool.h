@@ -3,10 +3,9 @@
 // A request leases a connection and hands it back when the lease ends. The pool serves the key it was
 // last asked for: a lease for another key (the settings changed) closes the idle connections of the old
 // one at once, and its leased ones when they come back, so a changed setting is used from the next lease
-// on. It holds at most max_connections (idle, leased and being opened together), or for SQLite
-// max_local_connections; a connection idle for
-// longer than idle_timeout, or open for longer than max_lifetime, is closed (a thread of the pool's own
-// closes them while no request comes). A lease marked broken (a link-level failure) discards its
+// on. It holds at most max_connections (idle, leased and being opened together), for SQLite at most
+// max_local_connections; a connection idle for longer than idle_timeout, or open for longer than
+// max_lifetime, is closed (a thread of the pool's own closes them while no request comes). A lease marked broken (a link-level failure) discards its
 // connection. Two leases never hold the same connection.
 //
 // Per connection the pool keeps its statements, prepared once for each text and reset between uses, and

@@ -303,7 +303,8 @@ public:
 
 private:
     static int past_deadline(void* connection) {
-        return std::chrono::steady_clock::now() >= static_cast<SqliteConnection*>(connection)->deadline_ ? 1 : 0;
+        return std::chrono::steady_clock::now() >= static_cast<SqliteConnection*>(connection)->deadline_ ? 1
+                                                                                                         : 0;
     }
 
     Handle db_;

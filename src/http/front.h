@@ -42,7 +42,9 @@ public:
     // X-HTTP-Method-Override, X-HTTP-Method or X-METHOD-OVERRIDE header names (the first present).
     static Request request_from(Message&& message);
     // Whether handling this request may wait, so that it belongs on a worker thread.
-    Blocking blocking(const Request& request) const { return router_.blocking(request.method(), request.path()); }
+    Blocking blocking(const Request& request) const {
+        return router_.blocking(request.method(), request.path());
+    }
     // Runs the steps and the router, answers failures with the error page, and finishes the response.
     void handle(Request& request, Response& response) const;
 

@@ -20,8 +20,8 @@ struct Field {
     int index;
     std::string key;
     EscapedKey escaped;
-    db::TypeKind kind;  // when the column's kind holds for every row
-    bool kind_per_row;  // else: asked per cell
+    db::TypeKind kind; // when the column's kind holds for every row
+    bool kind_per_row; // else: asked per cell
 };
 
 std::string_view trim_trailing_blanks(std::string_view s) {

@@ -39,7 +39,8 @@ std::string whole(const Answer& answer) {
 }
 
 std::unique_ptr<RunningService> service_with(http::ServerOptions options) {
-    auto service = std::make_unique<RunningService>(sqlite_settings(), [](app::Service&) {}, "127.0.0.1", options);
+    auto service = std::make_unique<RunningService>(
+        sqlite_settings(), [](app::Service&) {}, "127.0.0.1", options);
     testing_files::make_database(service->dir() / "fixture.db", categories_script().c_str());
     return service;
 }
@@ -68,8 +69,8 @@ TEST(InlineLists, AnswersAreTheSameWhereverTheListRan) {
         services.push_back(service_with(options));
     }
     const std::vector<std::string> targets = {"/categeqp", "/categeqp?GrupoEQP=motores",
-                                              "/categeqp?GrupoEQP=V%C3%81LVULAS%201*", "/categeqp?GrupoEQP=nada",
-                                              "/categeqp?GrupoEQP=%zz"};
+                                              "/categeqp?GrupoEQP=V%C3%81LVULAS%201*",
+                                              "/categeqp?GrupoEQP=nada", "/categeqp?GrupoEQP=%zz"};
     for (int round = 0; round < 3; ++round) {
         for (const auto& target : targets) {
             std::vector<std::string> answers;
