@@ -118,7 +118,9 @@ TEST(InlineLists, AListWaitingForALockDoesNotHoldUpItsThread) {
     auto writer = db::open_sqlite(database);
     writer->prepare("BEGIN EXCLUSIVE")->execute();
     lister.write(request("GET", "/categeqp?GrupoEQP=motores", auth_header()));
-    // The list waits for the lock on a worker; the I/O thread answers others meanwhile.
+    // Time for the list to reach the I/O thread first. It waits for the lock on a worker; the I/O
+    // thread answers others meanwhile.
+    std::this_thread::sleep_for(100ms);
     auto other = service->client();
     other.write(request("GET", "/ping", auth_header()));
     ASSERT_TRUE(other.readable_within(2000)) << "the I/O thread is held up";
