@@ -156,7 +156,7 @@ public:
 
     const Column& column(int index) override {
         const auto i = checked_column(index, columns_.size());
-        if (!declared_[i])
+        if (columns_[i].kind_per_row)
             columns_[i].kind = kind_from_storage(state_ == StatementState::Row ? storage_[i] : SQLITE_NULL);
         return columns_[i];
     }
@@ -190,7 +190,6 @@ private:
         columns_changed();
         const int count = sqlite3_column_count(statement_.get());
         columns_.assign(static_cast<std::size_t>(count), Column{});
-        declared_.assign(columns_.size(), false);
         storage_.assign(columns_.size(), SQLITE_NULL);
         values_.assign(columns_.size(), nullptr);
         for (int i = 0; i < count; ++i) {
@@ -198,7 +197,6 @@ private:
             if (const char* name = sqlite3_column_name(statement_.get(), i)) column.name = name;
             if (const char* declared = sqlite3_column_decltype(statement_.get(), i)) {
                 column.kind = kind_from_declared_type(declared);
-                declared_[static_cast<std::size_t>(i)] = true;
             } else {
                 column.kind_per_row = true;
             }
@@ -227,9 +225,8 @@ private:
     StatementHandle statement_;
     StatementState state_ = StatementState::Ready;
     std::vector<Column> columns_;
-    int described_at_ = -1;      // prepared_count() when columns_ was described
-    std::vector<bool> declared_; // column has a declared type
-    std::vector<int> storage_;   // storage class of each cell in the current row, taken before any conversion
+    int described_at_ = -1;    // prepared_count() when columns_ was described
+    std::vector<int> storage_; // storage class of each cell in the current row, taken before any conversion
     std::vector<sqlite3_value*> values_; // the current row's cells, valid until the next step or reset
 };
 
