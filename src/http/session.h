@@ -131,6 +131,12 @@ struct Server::Impl {
     }
     static constexpr std::size_t kTrimAfter = 256 * 1024;
     BodyBuffers body_buffers;
+    // A response to fill, whose large body may be one kept from earlier answers.
+    Response new_response() {
+        Response response;
+        response.buffers = &body_buffers;
+        return response;
+    }
     SlowTargets slow_targets;
     std::atomic<bool> trim_pending{false};
     // Every open session, so that a stop can close the idle ones and let the busy ones finish.
@@ -332,8 +338,7 @@ private:
         }
         if (blocking == Blocking::no) {
             // Answered right here on the connection's thread: nothing in it waits.
-            Response response;
-            response.buffers = &server_.body_buffers;
+            Response response = server_.new_response();
             server_.front.handle(request, response);
             server_.in_flight.fetch_sub(1);
             return write(std::move(response), keep_alive, head);
@@ -344,8 +349,7 @@ private:
             // straight to the pool.
             const auto now = std::chrono::steady_clock::now();
             if (!server_.slow_targets.remembered(request.target(), now)) {
-                Response response;
-                response.buffers = &server_.body_buffers;
+                Response response = server_.new_response();
                 response.deadline = now + server_.options.inline_budget;
                 server_.front.handle(request, response);
                 if (response.declined == Response::Decline::no) {
@@ -359,8 +363,7 @@ private:
         }
         net::post(server_.pool, [self = this->shared_from_this(), request = std::move(request), keep_alive,
                                  head]() mutable {
-            Response response;
-            response.buffers = &self->server_.body_buffers;
+            Response response = self->server_.new_response();
             self->server_.front.handle(request, response);
             self->server_.in_flight.fetch_sub(1);
             net::post(self->stream_.get_executor(),
