@@ -150,7 +150,6 @@ void Server::stop() {
     });
     closed.get_future().wait();
     // Idle connections close now; requests in processing finish and write their answers, for a while.
-    const int in_processing = impl_->unanswered.load();
     {
         const std::lock_guard lock(impl_->sessions_mutex);
         for (const auto& weak : impl_->sessions)
@@ -159,10 +158,13 @@ void Server::stop() {
     const auto deadline = std::chrono::steady_clock::now() + impl_->options.drain_timeout;
     while (impl_->unanswered.load() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Counted as each answer is written, not from a count taken at the start: requests can finish while
+    // the listeners close, and a count taken then would already miss them.
+    const int answered = impl_->answered_in_stop.load();
     const int cut = std::max(0, impl_->unanswered.load());
-    if (in_processing > 0 || cut > 0)
-        impl_->log.info("stop: " + std::to_string(std::max(0, in_processing - cut)) +
-                        " requests in processing answered, " + std::to_string(cut) + " cut");
+    if (answered > 0 || cut > 0)
+        impl_->log.info("stop: " + std::to_string(answered) + " requests in processing answered, " +
+                        std::to_string(cut) + " cut");
 
     impl_->work.clear();
     for (auto& context : impl_->contexts)

@@ -100,6 +100,8 @@ struct Server::Impl {
     // Requests admitted whose answer is not written yet; a stop waits for them.
     std::atomic<int> unanswered{0};
     std::atomic<bool> stopping{false};
+    // Requests whose handler was still running when the stop began, and whose answer was written since.
+    std::atomic<int> answered_in_stop{0};
     // Bytes of answers handed to sessions and not yet written; bounded by options.answer_budget.
     std::atomic<std::size_t> answer_bytes{0};
     // Bytes released since memory was last given back to the system.
@@ -325,6 +327,7 @@ private:
         }
 
         answering_ = true;
+        handled_in_stop_ = false;
         server_.unanswered.fetch_add(1);
         if (server_.in_flight.fetch_add(1) >= server_.options.max_in_flight) {
             server_.in_flight.fetch_sub(1);
@@ -340,7 +343,7 @@ private:
             // Answered right here on the connection's thread: nothing in it waits.
             Response response = server_.new_response();
             server_.front.handle(request, response);
-            server_.in_flight.fetch_sub(1);
+            handled();
             return write(std::move(response), keep_alive, head);
         }
         if (blocking == Blocking::rarely && server_.options.inline_budget.count() > 0) {
@@ -354,7 +357,7 @@ private:
                 server_.front.handle(request, response);
                 if (response.declined == Response::Decline::no) {
                     server_.slow_targets.forget(request.target());
-                    server_.in_flight.fetch_sub(1);
+                    handled();
                     return write(std::move(response), keep_alive, head);
                 }
                 if (response.declined == Response::Decline::too_slow)
@@ -365,12 +368,19 @@ private:
                                  head]() mutable {
             Response response = self->server_.new_response();
             self->server_.front.handle(request, response);
-            self->server_.in_flight.fetch_sub(1);
+            self->handled();
             net::post(self->stream_.get_executor(),
                       [self, response = std::move(response), keep_alive, head]() mutable {
                           self->write(std::move(response), keep_alive, head);
                       });
         });
+    }
+
+    // The request's handler is done. One that finishes after the stop began was in processing when it
+    // began: its answer counts among those the stop waited for.
+    void handled() {
+        server_.in_flight.fetch_sub(1);
+        handled_in_stop_ = server_.stopping.load();
     }
 
     // Writes the answer: the status line and headers, made here, then the body, in one gathering write
@@ -411,6 +421,8 @@ private:
                              self->server_.release_answer(std::exchange(self->held_bytes_, 0));
                              if (self->answering_) {
                                  self->answering_ = false;
+                                 if (self->handled_in_stop_ && !ec)
+                                     self->server_.answered_in_stop.fetch_add(1);
                                  self->server_.unanswered.fetch_sub(1);
                              }
                              if (ec) return self->drop();
@@ -455,12 +467,13 @@ private:
     std::string head_; // the answer's status line and headers
     std::string body_; // the answer's body, while it is written
     bool close_after_write_ = false;
-    bool answering_ = false;     // a request was admitted and its answer is not written yet
-    bool closing_ = false;       // the connection is being ended; nothing more is read
-    std::size_t held_bytes_ = 0; // the body being written, counted in the server's answer bytes
-    std::string client_ = "-";   // the peer's address
-    std::string access_;         // "METHOD target" of the request being answered, when access is logged
-    std::string access_line_;    // the access log line, built here
+    bool answering_ = false;       // a request was admitted and its answer is not written yet
+    bool handled_in_stop_ = false; // its handler finished after the stop began
+    bool closing_ = false;         // the connection is being ended; nothing more is read
+    std::size_t held_bytes_ = 0;   // the body being written, counted in the server's answer bytes
+    std::string client_ = "-";     // the peer's address
+    std::string access_;           // "METHOD target" of the request being answered, when access is logged
+    std::string access_line_;      // the access log line, built here
     std::chrono::steady_clock::time_point started_;
     int status_ = 0;
     Server::Impl& server_;

@@ -424,6 +424,50 @@ TEST(FrontStop, AnswersRequestsInProcessingAndClosesIdleConnections) {
         << service.log().text();
 }
 
+// A request still in its handler when the drain time-out passes is cut, and the stop goes on; one that
+// finishes in time is answered, and the stop's summary counts each.
+TEST(FrontStop, RequestsPastTheDrainTimeOutAreCut) {
+    http::ServerOptions options;
+    options.drain_timeout = std::chrono::milliseconds(300);
+    std::latch entered(2);
+    std::latch release_quick(1);
+    std::latch release_slow(1);
+    RunningService service(
+        default_settings(),
+        [&](app::Service& s) {
+            const auto hold = [&](std::latch& release, std::string body) {
+                return [&entered, &release, body](const http::Request&, http::Response& response) {
+                    entered.count_down();
+                    release.wait();
+                    response.send(body);
+                };
+            };
+            s.front().router().add("GET", "/quick", hold(release_quick, "quick"), http::Blocking::yes);
+            s.front().router().add("GET", "/slow", hold(release_slow, "slow"), http::Blocking::yes);
+        },
+        "127.0.0.1", options);
+    auto idle = service.client();
+    EXPECT_EQ(idle.send(request("GET", "/ping", auth_header())).body, "pong");
+    auto quick = service.client();
+    auto slow = service.client();
+    quick.write(request("GET", "/quick", auth_header()));
+    slow.write(request("GET", "/slow", auth_header()));
+    entered.wait();
+
+    std::thread stopper([&] { service.service().stop(); });
+    EXPECT_TRUE(idle.closed_by_peer(2000)); // the stop has begun
+    release_quick.count_down();
+    EXPECT_EQ(quick.read().body, "quick");
+    // The slow handler is let go once the stop has given up on it: the worker pool is joined after that.
+    const std::string summary = "info: stop: 1 requests in processing answered, 1 cut";
+    for (int i = 0; i < 500 && service.log().text().find(summary) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(service.log().text().find(summary), std::string::npos) << service.log().text();
+    release_slow.count_down();
+    stopper.join();
+    EXPECT_TRUE(slow.closed_by_peer(2000));
+}
+
 // Before the start: GET /big answers `big` (which must outlive the service), from the worker pool.
 auto serving_big(const std::string& big) {
     return [&big](app::Service& s) {

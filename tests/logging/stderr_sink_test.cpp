@@ -33,13 +33,13 @@ TEST(StderrSink, InfoLinesReachStderrSoonAndWhenTheSinkGoes) {
         logging::StderrSink sink;
         sink.write(logging::Level::info, "soon");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        sink.write(logging::Level::info, "at the end\nof the sink");
         const auto soon = testing::internal::GetCapturedStderr();
         EXPECT_NE(soon.find("soon\n"), std::string::npos) << soon;
+        // Written once the capture is back: a flush between the two captures would miss it.
         testing::internal::CaptureStderr();
+        sink.write(logging::Level::info, "at the end\nof the sink");
     }
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("at the end of the sink\n"),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("at the end of the sink\n"), std::string::npos);
 }
 
 } // namespace
