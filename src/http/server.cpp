@@ -158,8 +158,8 @@ void Server::stop() {
     const auto deadline = std::chrono::steady_clock::now() + impl_->options.drain_timeout;
     while (impl_->unanswered.load() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    // Counted as each answer is written, not from a count taken at the start: requests can finish while
-    // the listeners close, and a count taken then would already miss them.
+    // Answers are counted as they are written: a count of the unanswered taken once the listeners were
+    // closed would miss the requests that finished while they closed.
     const int answered = impl_->answered_in_stop.load();
     const int cut = std::max(0, impl_->unanswered.load());
     if (answered > 0 || cut > 0)
