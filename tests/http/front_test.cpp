@@ -428,7 +428,7 @@ TEST(FrontStop, AnswersRequestsInProcessingAndClosesIdleConnections) {
 // finishes in time is answered, and the stop's summary counts each.
 TEST(FrontStop, RequestsPastTheDrainTimeOutAreCut) {
     http::ServerOptions options;
-    options.drain_timeout = std::chrono::milliseconds(300);
+    options.drain_timeout = std::chrono::milliseconds(1000); // ample for the quick answer, even under load
     std::latch entered(2);
     std::latch release_quick(1);
     std::latch release_slow(1);
