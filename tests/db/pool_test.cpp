@@ -182,7 +182,9 @@ TEST(ConnectionPool, IdleConnectionsReleaseTheirMemoryAndStayOpen) {
         first = number(a);
         second = number(b);
     }
-    for (int i = 0; i < 500 && ledger.released < 2; ++i)
+    // Until they are back in the idle list (they leave it while they free their memory), a lease would
+    // open another connection.
+    for (int i = 0; i < 500 && (ledger.released < 2 || pool->idle_count() < 2); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(ledger.released, 2);
     auto a = pool->acquire(params());
