@@ -3,6 +3,7 @@
 
 #include "db/sqlite_connection.h"
 #include "db/sqlserver.h"
+#include "platform/file_stamp.h"
 #include "text/path.h"
 
 namespace db {
@@ -10,6 +11,19 @@ namespace db {
 std::unique_ptr<Connection> open(const Params& params) {
     if (params.backend == Backend::SQLite) return open_sqlite(text::path_from_utf8(params.database));
     return open_sqlserver(params);
+}
+
+std::optional<FileIdentity> database_file(const Params& params) noexcept {
+    if (params.backend != Backend::SQLite) return std::nullopt;
+    std::filesystem::path path;
+    try {
+        path = text::path_from_utf8(params.database);
+    } catch (...) {
+        return std::nullopt;
+    }
+    const auto stamp = platform::file_stamp(path);
+    if (!stamp) return std::nullopt;
+    return FileIdentity{stamp->device, stamp->file};
 }
 
 void close_connection(std::unique_ptr<Connection>& conn) noexcept {

@@ -6,7 +6,9 @@
 
 #include "db/connection.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace db {
@@ -28,6 +30,18 @@ struct Params {
 // Opens a new connection; the caller owns it. Throws db::Error with the database's (or driver's) message,
 // which never holds the password; nothing stays open after a failure.
 std::unique_ptr<Connection> open(const Params& params);
+
+// Which file the parameters name on disk now, for a database that is a file (SQLite): its device and
+// inode (volume and file index on Windows). A connection keeps the file it was opened on even when another
+// file is put at its path (a restored copy moved over it) or the file is deleted, so a connection is
+// only used while this is still what it was when the connection was opened. Empty for SQL Server, whose
+// restores and failovers break the link instead, and for a file that cannot be found.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> database_file(const Params& params) noexcept;
 
 // Closes the connection if it is open and releases it; does nothing when conn is empty. Never throws: it
 // runs while owners are destroyed, where a failing close has nobody to report to.

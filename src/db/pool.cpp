@@ -24,6 +24,7 @@ constexpr std::size_t max_statements = 32;
 
 struct PooledConnection {
     Params key;
+    std::optional<FileIdentity> file; // the database file's identity when it was opened (SQLite)
     std::unique_ptr<Connection> connection;
     std::chrono::steady_clock::time_point opened;
     std::chrono::steady_clock::time_point last_used;
@@ -192,13 +193,19 @@ template <typename Predicate> void Pool::take_idle(Entries& doomed, Predicate do
 }
 
 Lease Pool::acquire(const Params& params, Reuse reuse) {
+    // Taken before a connection is opened: a file put at the path after this and before the opening makes
+    // the connection differ from what it was opened on, and it is only replaced once more, never kept on
+    // a file that is no longer the database.
+    auto file = database_file(params);
     Entries doomed; // destroyed after the lock is released
     std::unique_lock lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
     if (reuse == Reuse::idle_only) {
-        // The most recently used idle connection, if it is of the key and within its time; the rest
-        // (closing, opening, waiting) is left to an ordinary lease.
-        if (idle_.empty() || !current_ || *current_ != params || expired(*idle_.back(), now)) return {};
+        // The most recently used idle connection, if it is of the key, on the file, and within its time;
+        // the rest (closing, opening, waiting) is left to an ordinary lease.
+        if (idle_.empty() || !current_ || *current_ != params || idle_.back()->file != file ||
+            expired(*idle_.back(), now))
+            return {};
         auto entry = std::move(idle_.back());
         idle_.pop_back();
         entry->reused = true;
@@ -210,10 +217,11 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
                            ? std::min(options_.max_connections, options_.max_local_connections)
                            : options_.max_connections;
     for (;;) {
-        // Idle connections of another key, or past their time, are closed rather than kept.
+        // Idle connections of another key, on a file no longer at the path, or past their time, are
+        // closed rather than kept.
         const auto checked = std::chrono::steady_clock::now();
         take_idle(doomed, [&](const PooledConnection& entry) {
-            return entry.key != params || expired(entry, checked);
+            return entry.key != params || entry.file != file || expired(entry, checked);
         });
         if (reuse == Reuse::pooled && !idle_.empty()) {
             auto entry = std::move(idle_.back());
@@ -232,6 +240,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
         if (room_.wait_until(lock, deadline) == std::cv_status::timeout && open_ >= limit &&
             (reuse == Reuse::fresh || idle_.empty()))
             throw Error("all " + std::to_string(limit) + " database connections are in use");
+        file = database_file(params); // the file may have been replaced while this waited
     }
     ++open_;
     const auto generation = generation_;
@@ -249,6 +258,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
         throw;
     }
     entry->key = params;
+    entry->file = file;
     entry->opened = entry->last_used = std::chrono::steady_clock::now();
     entry->generation = generation;
     return Lease(shared_from_this(), std::move(entry));

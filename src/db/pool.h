@@ -6,8 +6,10 @@
 // on. It holds at most max_connections (idle, leased and being opened together), for SQLite at most
 // max_local_connections; a connection idle for longer than idle_timeout, or open for longer than
 // max_lifetime, is closed (a thread of the pool's own closes them while no request comes). A lease
-// marked broken (a link-level failure) discards its connection. Two leases never hold the same
-// connection.
+// marked broken (a link-level failure) discards its connection. A connection to a database file (SQLite)
+// is handed out only while that file is still the one at the path (see database_file): one whose file
+// was replaced or deleted is closed, and the next lease opens the file now there. Two leases never hold
+// the same connection.
 //
 // Per connection the pool keeps its statements, prepared once for each text and reset between uses, and
 // small remembered texts (memos) its users derive from the connection, which live as long as it does.

@@ -1,7 +1,7 @@
 // The database keys with their defaults and the failure texts; see database.h.
 #include "settings/database.h"
 
-#include "settings/file_stamp.h"
+#include "platform/file_stamp.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
 #include "text/path.h"
@@ -54,14 +54,14 @@ Database read_keys(const std::filesystem::path& settings_file) {
 // a settled file is kept, so a file written again within the same tick of its clock is read again.
 class ReadingCache {
 public:
-    std::optional<Database> find(const std::filesystem::path& file, const FileStamp& stamp) {
+    std::optional<Database> find(const std::filesystem::path& file, const platform::FileStamp& stamp) {
         const std::lock_guard lock(mutex_);
         const auto found = readings_.find(file);
         if (found == readings_.end() || !found->second.stamp.same_state(stamp)) return std::nullopt;
         return found->second.database;
     }
 
-    void keep(const std::filesystem::path& file, const FileStamp& stamp, const Database& database) {
+    void keep(const std::filesystem::path& file, const platform::FileStamp& stamp, const Database& database) {
         const std::lock_guard lock(mutex_);
         if (readings_.size() >= max_files && !readings_.contains(file)) readings_.clear();
         readings_.insert_or_assign(file, Reading{stamp, database});
@@ -71,7 +71,7 @@ private:
     // A service reads one settings file; the bound only keeps a process that reads many from growing.
     static constexpr std::size_t max_files = 16;
     struct Reading {
-        FileStamp stamp;
+        platform::FileStamp stamp;
         Database database;
     };
     std::mutex mutex_;
@@ -102,13 +102,13 @@ Database read_afresh(const std::filesystem::path& settings_file) {
 } // namespace
 
 Database read_database(const std::filesystem::path& settings_file) {
-    const auto before = file_stamp(settings_file);
+    const auto before = platform::file_stamp(settings_file);
     if (before && before->settled) {
         if (auto known = reading_cache().find(settings_file, *before)) return std::move(*known);
     }
     Database database = read_afresh(settings_file);
     // Kept only when the file did not change while it was read.
-    const auto after = file_stamp(settings_file);
+    const auto after = platform::file_stamp(settings_file);
     if (before && after && before->settled && after->same_state(*before))
         reading_cache().keep(settings_file, *before, database);
     return database;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace settings {
+namespace platform {
 
 struct FileStamp {
     std::uint64_t device = 0;
@@ -17,6 +17,8 @@ struct FileStamp {
     // would show in the time: a stamp taken earlier is trustworthy only then.
     bool settled = false;
 
+    // The same file (not a copy, nor a new file put at its path), whatever was written to it since.
+    bool same_file(const FileStamp& other) const { return device == other.device && file == other.file; }
     bool same_state(const FileStamp& other) const {
         return device == other.device && file == other.file && size == other.size &&
                modified == other.modified;
@@ -26,4 +28,4 @@ struct FileStamp {
 // The stamp of the file at `path` now; nullopt when it cannot be had (missing, no access).
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) noexcept;
 
-} // namespace settings
+} // namespace platform

@@ -1,16 +1,9 @@
-// The file stamp: stat on POSIX systems, the file's information by handle on Windows; see file_stamp.h.
-#include "settings/file_stamp.h"
+// The file stamp on Windows: the file's information by handle; see file_stamp.h.
+#include "platform/file_stamp.h"
 
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <sys/stat.h>
-#include <time.h>
-#endif
 
-namespace settings {
-
-#ifdef _WIN32
+namespace platform {
 
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) noexcept {
     // Opened for its attributes only, sharing everything: no writer or deleter is ever held up.
@@ -36,25 +29,4 @@ std::optional<FileStamp> file_stamp(const std::filesystem::path& path) noexcept 
     return stamp;
 }
 
-#else
-
-std::optional<FileStamp> file_stamp(const std::filesystem::path& path) noexcept {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return std::nullopt;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const auto nanoseconds = [](const timespec& t) {
-        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
-    };
-    FileStamp stamp;
-    stamp.device = static_cast<std::uint64_t>(info.st_dev);
-    stamp.file = static_cast<std::uint64_t>(info.st_ino);
-    stamp.size = static_cast<std::uint64_t>(info.st_size);
-    stamp.modified = nanoseconds(info.st_mtim);
-    stamp.settled = nanoseconds(now) - stamp.modified > 2'000'000'000LL;
-    return stamp;
-}
-
-#endif
-
-} // namespace settings
+} // namespace platform
