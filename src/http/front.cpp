@@ -69,22 +69,30 @@ Request Front::request_from(Message&& message) {
 }
 
 int Front::framing_refusal(const Message& message, bool chunked) {
-    const auto field = message.find(boost::beast::http::field::transfer_encoding);
-    if (field == message.end() || chunked) return 0;
+    const auto fields = message.equal_range(boost::beast::http::field::transfer_encoding);
+    if (fields.first == fields.second) return 0;
     // Transfer-Encoding without chunked as its last coding leaves the body's end unknown: reading on would
     // take the body for the next request. Codings we know of are refused as a bad request, others as not
-    // implemented.
+    // implemented. A chunked body with other codings under it (gzip, chunked) is refused as not
+    // implemented: only the chunked framing would be undone, and the handler would get a body still
+    // encoded.
     static constexpr std::string_view known[] = {"chunked",  "gzip",       "x-gzip",  "deflate",
                                                  "compress", "x-compress", "identity"};
-    std::string_view codings = field->value();
-    while (!codings.empty()) {
-        const auto comma = codings.find(',');
-        const auto coding = text::ascii_lower(text::trim(codings.substr(0, comma), " \t"));
-        codings = comma == std::string_view::npos ? std::string_view{} : codings.substr(comma + 1);
-        if (!coding.empty() && std::find(std::begin(known), std::end(known), coding) == std::end(known))
-            return 501;
+    bool unknown = false;
+    bool other_than_chunked = false;
+    for (auto field = fields.first; field != fields.second; ++field) {
+        std::string_view codings = field->value();
+        while (!codings.empty()) {
+            const auto comma = codings.find(',');
+            const auto coding = text::ascii_lower(text::trim(codings.substr(0, comma), " \t"));
+            codings = comma == std::string_view::npos ? std::string_view{} : codings.substr(comma + 1);
+            if (coding.empty()) continue;
+            if (coding != "chunked") other_than_chunked = true;
+            if (std::find(std::begin(known), std::end(known), coding) == std::end(known)) unknown = true;
+        }
     }
-    return 400;
+    if (chunked) return other_than_chunked ? 501 : 0;
+    return unknown ? 501 : 400;
 }
 
 std::string Front::loggable_target(std::string_view target) {

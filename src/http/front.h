@@ -48,9 +48,9 @@ public:
     // Runs the steps and the router, answers failures with the error page, and finishes the response.
     void handle(Request& request, Response& response) const;
 
-    // 0 when the message's framing is sound; else the status that refuses it (400, or 501 for a transfer
-    // coding we do not know): a Transfer-Encoding whose last coding is not chunked (`chunked` tells
-    // whether the parser read the body as chunked).
+    // 0 when the message's framing is sound; else the status that refuses it: 400 for a Transfer-Encoding
+    // whose last coding is not chunked, 501 when it names a coding we do not know, or a coding besides
+    // chunked on a chunked body (`chunked` tells whether the parser read the body as chunked).
     static int framing_refusal(const Message& message, bool chunked);
     // The request target as the access log shows it: the value of every query parameter that may carry a
     // credential (Authorization, password, token, secret, key, ...) replaced by "***", as sent otherwise.

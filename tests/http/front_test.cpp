@@ -203,8 +203,9 @@ TEST(FrontConnection, OversizedHeadAndBodyAreRefused) {
     EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header())).body, "pong");
 }
 
-// A Transfer-Encoding whose last coding is not chunked leaves the body's end unknown: the request is
-// refused and the connection closed, so its body is never read as a request of its own.
+// A Transfer-Encoding whose last coding is not chunked leaves the body's end unknown, and one with codings
+// under chunked would hand the body on still encoded: the request is refused and the connection closed,
+// so its body is never read as a request of its own.
 TEST(FrontConnection, TransferEncodingWithoutFinalChunkedIsRefused) {
     RunningService service;
     const std::string smuggled = "GET /ping HTTP/1.1\r\nHost: x\r\n" + auth_header() + "\r\n";
@@ -217,7 +218,10 @@ TEST(FrontConnection, TransferEncodingWithoutFinalChunkedIsRefused) {
                  {"chunked, gzip", 400, "Bad Request"},
                  {"xchunked", 501, "Not Implemented"},
                  {"\"chunked\"", 501, "Not Implemented"},
-                 {"gzip, br", 501, "Not Implemented"}};
+                 {"gzip, br", 501, "Not Implemented"},
+                 // chunked last but not alone: the body would reach the handler still gzip-encoded
+                 {"gzip, chunked", 501, "Not Implemented"},
+                 {"identity, chunked", 501, "Not Implemented"}};
     for (const auto& c : cases) {
         auto client = service.client();
         const auto a =
@@ -230,7 +234,7 @@ TEST(FrontConnection, TransferEncodingWithoutFinalChunkedIsRefused) {
     }
     // A chunked body is read as such and the connection goes on.
     auto client = service.client();
-    const auto a = client.send("POST /bancos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n" +
+    const auto a = client.send("POST /bancos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n" +
                                auth_header() + "\r\n3\r\nabc\r\n0\r\n\r\n");
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(client.send(smuggled).body, "pong");
