@@ -126,14 +126,17 @@ void Service::start(const std::string& address, Ports ports) {
     server->start(listeners); // a failure is reported by the host, as the system expects it
     server_ = std::move(server);
     std::size_t index = 0;
-    http_port_ = listening.http_port != 0 ? server_->port(index++) : 0;
-    https_port_ = listening.https_port != 0 ? server_->port(index++) : 0;
-
     std::string listeners_text;
-    if (http_port_ != 0) listeners_text = address + ":" + std::to_string(http_port_);
-    if (https_port_ != 0)
-        listeners_text += (listeners_text.empty() ? "" : " and ") + address + ":" +
-                          std::to_string(https_port_) + " (HTTPS, certificate " + tls->summary() + ")";
+    http_port_ = https_port_ = 0;
+    if (listening.http_port != 0) {
+        listeners_text = server_->bound(index);
+        http_port_ = server_->port(index++);
+    }
+    if (listening.https_port != 0) {
+        listeners_text += (listeners_text.empty() ? "" : ", and on ") + server_->bound(index) +
+                          " (HTTPS, certificate " + tls->summary() + ")";
+        https_port_ = server_->port(index++);
+    }
     log_.info(std::string("WinZorvelAPI ") + kVersion + " listening on " + listeners_text + "; settings " +
               text::utf8_path(settings_file_) + "; " + database_summary(settings_file_));
     if (tls && tls->expired())

@@ -66,14 +66,21 @@ Server::~Server() {
 
 namespace {
 
+std::string endpoint_text(const net::ip::address& address, std::uint16_t port) {
+    const auto text = address.to_string();
+    return (address.is_v6() ? "[" + text + "]" : text) + ":" + std::to_string(port);
+}
+
 // Opens one listener's socket(s). "0.0.0.0" means every address: one IPv6 socket that also takes IPv4,
-// where the system has IPv6. Returns the port bound.
-std::uint16_t open_listener(Server::Impl& impl, const Listener& listener) {
+// where the system has IPv6. Records the port bound and the addresses served.
+void open_listener(Server::Impl& impl, const Listener& listener) {
     const auto ip = net::ip::make_address(listener.address);
     const std::size_t before = impl.acceptors.size();
+    bool dual_stack = false;
     if (ip.is_v4() && ip.to_v4() == net::ip::address_v4::any()) {
         try {
             impl.open_acceptor(tcp::endpoint(net::ip::address_v6::any(), listener.port), true, listener.tls);
+            dual_stack = true;
         } catch (const boost::system::system_error& e) {
             if (e.code() != net::error::address_family_not_supported &&
                 e.code() != net::error::no_protocol_option && e.code() != net::error::invalid_argument)
@@ -84,7 +91,11 @@ std::uint16_t open_listener(Server::Impl& impl, const Listener& listener) {
     } else {
         impl.open_acceptor(tcp::endpoint(ip, listener.port), false, listener.tls);
     }
-    return impl.acceptors.back().acceptor->local_endpoint().port();
+    const auto local = impl.acceptors.back().acceptor->local_endpoint();
+    impl.ports.push_back(local.port());
+    impl.bound.push_back(dual_stack ? endpoint_text(ip, local.port()) + " and " +
+                                          endpoint_text(net::ip::address_v6::any(), local.port())
+                                    : endpoint_text(local.address(), local.port()));
 }
 
 // Runs an I/O thread's event loop, stepping aside for any other runnable thread after each batch of
@@ -106,11 +117,12 @@ void run_fairly(net::io_context& context) {
 void Server::start(const std::vector<Listener>& listeners) {
     for (const auto& listener : listeners) {
         try {
-            impl_->ports.push_back(open_listener(*impl_, listener));
+            open_listener(*impl_, listener);
         } catch (const boost::system::system_error& e) {
             // None stays open: a start either serves everything asked or nothing.
             impl_->acceptors.clear();
             impl_->ports.clear();
+            impl_->bound.clear();
             throw std::runtime_error("Could not open the " + std::string(listener.tls ? "HTTPS " : "") +
                                      "listener on " + listener.address + ":" + std::to_string(listener.port) +
                                      ": " + e.code().message());
@@ -133,6 +145,10 @@ void Server::start(const std::string& address, std::uint16_t port) {
 
 std::uint16_t Server::port(std::size_t listener) const {
     return listener < impl_->ports.size() ? impl_->ports[listener] : 0;
+}
+
+std::string Server::bound(std::size_t listener) const {
+    return listener < impl_->bound.size() ? impl_->bound[listener] : std::string();
 }
 
 void Server::stop() {

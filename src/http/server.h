@@ -61,6 +61,9 @@ public:
     void start(const std::string& address, std::uint16_t port);
     // The port actually bound by the listener at that place in start's list (useful with port 0).
     std::uint16_t port(std::size_t listener = 0) const;
+    // The addresses that listener serves, as a log line names them: "0.0.0.0:8082 and [::]:8082" for every
+    // address of both families, "0.0.0.0:8082" where the system has no IPv6.
+    std::string bound(std::size_t listener = 0) const;
     // Stops serving gracefully: closes the listener and the idle connections at once, lets the requests in
     // processing finish and write their answers (with "Connection: close") for up to drain_timeout, then
     // closes whatever is left. Logs how many were answered and how many cut.

@@ -92,6 +92,7 @@ struct Server::Impl {
     };
     std::vector<Acceptor> acceptors;
     std::vector<std::uint16_t> ports; // per listener, in the order given to start
+    std::vector<std::string> bound;   // per listener: the addresses it serves, for the log
     std::vector<std::thread> threads;
     // Keeps the I/O threads running while nothing waits on a socket: during a stop, answers still come
     // back from the worker pool after the listeners and idle connections are gone.

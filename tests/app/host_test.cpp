@@ -242,8 +242,9 @@ TEST(HostServing, HttpsOnlyAndAFailedCertificate) {
     kill(pid, SIGTERM);
     const auto stopped = copy.wait(pid);
     EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
-    EXPECT_NE(stopped.err.find("listening on 0.0.0.0:" + std::to_string(port) +
-                               " (HTTPS, certificate CN=localhost"),
+    // Every address of both families, named as bound.
+    EXPECT_NE(stopped.err.find("listening on 0.0.0.0:" + std::to_string(port) + " and [::]:" +
+                               std::to_string(port) + " (HTTPS, certificate CN=localhost"),
               std::string::npos)
         << stopped.err;
     EXPECT_EQ(stopped.err.find(testing_tls::kKeyPassword), std::string::npos) << stopped.err;
