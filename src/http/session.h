@@ -110,6 +110,15 @@ struct Server::Impl {
 
     void release_answer(std::size_t bytes) {
         answer_bytes.fetch_sub(bytes);
+        note_released(bytes);
+    }
+    // A connection ended: what it held (its buffers; over TLS also the library's state, tens of kilobytes,
+    // which a burst of handshakes multiplies) is freed, and given back to the system as answers' memory
+    // is. Not once the stop began: the timer may be gone.
+    void release_connection(std::size_t bytes) {
+        if (!stopping.load(std::memory_order_relaxed)) note_released(bytes);
+    }
+    void note_released(std::size_t bytes) {
         released_bytes.fetch_add(bytes, std::memory_order_relaxed);
         if (!trim_pending.load(std::memory_order_relaxed) && !trim_pending.exchange(true)) tidy_later();
     }
@@ -220,6 +229,8 @@ public:
                           : address.to_string();
         }
     }
+
+    ~Session() override { server_.release_connection(Transport<Stream>::held_bytes + buffer_.capacity()); }
 
     void run() {
         net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
@@ -486,6 +497,7 @@ private:
 // Plain HTTP: the connection serves at once, the socket is all the stream holds, and it ends with the
 // socket.
 template <> struct Transport<beast::tcp_stream> {
+    static constexpr std::size_t held_bytes = 0; // beyond the session's buffers
     static void open(Session<beast::tcp_stream>& session) { session.await_request(); }
     static void close(Session<beast::tcp_stream>& session) { session.drop(); }
 };
