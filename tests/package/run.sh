@@ -77,6 +77,26 @@ absent() { # absent PATH...: none of the paths exists (not even as a dangling li
     return $ok
 }
 mode_owner() { stat -c '%a %U %G' "$1" 2>/dev/null; }
+# Runs dpkg, waiting up to 5 minutes while another program (an install beside this test, unattended
+# upgrades) holds dpkg's lock, as apt does with DPkg::Lock::Timeout: dpkg 1.21 itself fails at once.
+dpkg_waiting() {
+    local out status waited=0
+    out="$(mktemp)"
+    while :; do
+        dpkg "$@" >"$out" 2>&1
+        status=$?
+        if [ "$status" -ne 0 ] && [ "$waited" -lt 300 ] &&
+            grep -qE "frontend lock|database is locked|locked by another process" "$out"; then
+            [ "$waited" -eq 0 ] && echo "(dpkg's lock is held by another program: waiting for it)"
+            sleep 1
+            waited=$((waited + 1))
+            continue
+        fi
+        cat "$out"
+        rm -f "$out"
+        return "$status"
+    done
+}
 # "ii" installed, "rc" removed with its settings kept, nothing when not installed at all.
 installed_status() {
     local status
@@ -91,7 +111,7 @@ traces() {
 
 # ---- Preconditions: root, the tools, and no earlier installation to spoil ------------------------------
 [ "$(id -u)" -eq 0 ] || setup_failed "must run as root (dpkg -i)"
-for tool in dpkg dpkg-deb dpkg-shlibdeps systemd-analyze setpriv curl sqlite3 cmake; do
+for tool in dpkg dpkg-deb dpkg-shlibdeps systemd-analyze setpriv curl sqlite3 cmake python3; do
     command -v "$tool" >/dev/null || setup_failed "$tool missing (scripts/install-deps.sh)"
 done
 if [ -n "$(installed_status)" ] || getent passwd "$user" >/dev/null || getent group "$user" >/dev/null; then
@@ -109,7 +129,7 @@ cleanup() {
     fi
     if [ -n "$(installed_status)" ]; then
         echo "cleanup: purging $package"
-        dpkg --purge "$package" >/dev/null 2>&1 || dpkg --purge --force-all "$package" >/dev/null 2>&1
+        dpkg_waiting --purge "$package" >/dev/null 2>&1 || dpkg_waiting --purge --force-all "$package" >/dev/null 2>&1
     fi
     # Whatever a failed purge left (the user was checked absent before the test).
     rm -rf /etc/winzorvelapi /var/lib/winzorvelapi /usr/lib/winzorvelapi
@@ -148,7 +168,7 @@ check "packed program, settings, link and unit" said_on_failure "$work/contents"
     "-rw-r--r-- root/root ./lib/systemd/system/ZorvelService.service"
 
 # ---- Installation -------------------------------------------------------------------------------------
-dpkg -i "$deb" </dev/null >"$work/install.log" 2>&1
+dpkg_waiting -i "$deb" </dev/null >"$work/install.log" 2>&1
 check "dpkg -i installs it" said_on_failure "$work/install.log" equal status "$(installed_status)" ii
 check "installation prints no warning" said_on_failure "$work/install.log" \
     bash -c "! grep -qi 'warn\|error' '$work/install.log'"
@@ -272,7 +292,7 @@ sed -e 's/^;     \(HttpsPort=\)8443/\1'"$https_port"'/' -e 's/^;     \(Certifica
     "$settings" >"$work/edited" && cat "$work/edited" >"$settings"
 check "the sample's HTTPS lines, filled in" grep -q "^CertificatePassword=$key_password\$" "$settings"
 if check "the installed program starts with HTTPS as $user" start_service; then
-    check "... and says so" grep -q "listening on 0.0.0.0:$port and 0.0.0.0:$https_port (HTTPS" "$work/server.err"
+    check "... and says so" grep -q "listening on 0.0.0.0:$port and \[::\]:$port, and on 0.0.0.0:$https_port and \[::\]:$https_port (HTTPS" "$work/server.err"
     check "GET /ping answers pong over HTTPS, the certificate verified" bash -c "[ \"\$(curl -s --max-time 10 \
         --cacert '$work/api.pem' -u 'pkgtest:$password' https://127.0.0.1:$https_port/ping)\" = pong ]"
     check "... and still over HTTP" \
@@ -292,9 +312,19 @@ edited="$(sha256sum "$settings")"
 dpkg-deb -R "$deb" "$work/newer"
 sed -i "s/^Version: .*/Version: $version+1/" "$work/newer/DEBIAN/control"
 dpkg-deb --root-owner-group -b "$work/newer" "$work/newer.deb" >/dev/null
+# Another program holds dpkg's lock for a few seconds as the upgrade begins: the upgrade waits for it.
+exec {holder}< <(python3 -c 'import fcntl, time
+lock = open("/var/lib/dpkg/lock-frontend", "w")
+fcntl.lockf(lock, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(3)')
+read -r -t 30 held <&"$holder" || held=""
 # No terminal: a conffile question would fail the upgrade.
-dpkg -i "$work/newer.deb" </dev/null >"$work/upgrade.log" 2>&1
-check "dpkg -i of a newer version upgrades" said_on_failure "$work/upgrade.log" \
+dpkg_waiting -i "$work/newer.deb" </dev/null >"$work/upgrade.log" 2>&1
+exec {holder}<&-
+check "dpkg -i of a newer version upgrades, once another program's lock is free" \
+    said_on_failure "$work/upgrade.log" bash -c "[ '$held' = held ] && grep -q 'waiting for it' '$work/upgrade.log'"
+check "... to the newer version" said_on_failure "$work/upgrade.log" \
     equal version "$(dpkg-query -W -f='${Version} ${db:Status-Abbrev}' "$package")" "$version+1 ii "
 check "the upgrade keeps the edited settings" equal settings "$(sha256sum "$settings")" "$edited"
 check "... with their owner and mode" equal settings "$(mode_owner "$settings")" "640 root $user"
@@ -304,13 +334,13 @@ check "the upgrade keeps the database" test -f /var/lib/winzorvelapi/zorvel-demo
 check "... and the unit enabled" equal wants "$(readlink "$wants")" "$unit"
 
 # ---- Removal, then purge ---------------------------------------------------------------------------------
-dpkg -r "$package" >"$work/remove.log" 2>&1
+dpkg_waiting -r "$package" >"$work/remove.log" 2>&1
 check "dpkg -r removes the program, the link and the unit" absent "$program" /usr/lib/winzorvelapi "$unit"
 check "... keeps the settings" test -f "$settings"
 user_exists() { getent passwd "$user" >/dev/null; }
 check "... and the user until a purge" user_exists
 check "... and dpkg knows it removed" equal status "$(installed_status)" rc
-dpkg --purge "$package" >"$work/purge.log" 2>&1
+dpkg_waiting --purge "$package" >"$work/purge.log" 2>&1
 check "dpkg --purge removes the user and its group" said_on_failure "$work/purge.log" \
     bash -c "! getent passwd $user && ! getent group $user >/dev/null"
 check "... the settings, the certificate, the state and the unit's enablement" absent /etc/winzorvelapi /var/lib/winzorvelapi \
