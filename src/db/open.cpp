@@ -3,7 +3,6 @@
 
 #include "db/sqlite_connection.h"
 #include "db/sqlserver.h"
-#include "platform/file_stamp.h"
 #include "text/path.h"
 
 namespace db {
@@ -13,7 +12,7 @@ std::unique_ptr<Connection> open(const Params& params) {
     return open_sqlserver(params);
 }
 
-std::optional<FileIdentity> database_file(const Params& params) noexcept {
+std::optional<platform::FileStamp> database_file(const Params& params) noexcept {
     if (params.backend != Backend::SQLite) return std::nullopt;
     std::filesystem::path path;
     try {
@@ -21,9 +20,7 @@ std::optional<FileIdentity> database_file(const Params& params) noexcept {
     } catch (...) {
         return std::nullopt;
     }
-    const auto stamp = platform::file_stamp(path);
-    if (!stamp) return std::nullopt;
-    return FileIdentity{stamp->device, stamp->file};
+    return platform::file_stamp(path);
 }
 
 void close_connection(std::unique_ptr<Connection>& conn) noexcept {

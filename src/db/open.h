@@ -5,8 +5,8 @@
 #pragma once
 
 #include "db/connection.h"
+#include "platform/file_stamp.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,17 +31,13 @@ struct Params {
 // which never holds the password; nothing stays open after a failure.
 std::unique_ptr<Connection> open(const Params& params);
 
-// Which file the parameters name on disk now, for a database that is a file (SQLite): its device and
-// inode (volume and file index on Windows). A connection keeps the file it was opened on even when another
-// file is put at its path (a restored copy moved over it) or the file is deleted, so a connection is
-// only used while this is still what it was when the connection was opened. Empty for SQL Server, whose
-// restores and failovers break the link instead, and for a file that cannot be found.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-std::optional<FileIdentity> database_file(const Params& params) noexcept;
+// The state of the database file the parameters name (SQLite), taken now: which file is at the path
+// (device and inode, or volume and file index), its size and its time. A connection keeps the file it
+// opened even when another is put at its path (a restored copy moved over it) or the file is deleted, and
+// SQLite may keep pages it read while a copy was being written over the file: the pool compares this
+// with what it last saw to tell when its connections no longer read the database. Empty for SQL Server,
+// whose restores and failovers break the link instead, and for a file that cannot be found.
+std::optional<platform::FileStamp> database_file(const Params& params) noexcept;
 
 // Closes the connection if it is open and releases it; does nothing when conn is empty. Never throws: it
 // runs while owners are destroyed, where a failing close has nobody to report to.

@@ -24,7 +24,8 @@ constexpr std::size_t max_statements = 32;
 
 struct PooledConnection {
     Params key;
-    std::optional<FileIdentity> file; // the database file's identity when it was opened (SQLite)
+    std::uint64_t file_generation = 0; // the pool's file generation when it was opened
+    bool writing = false;              // the lease may write to the database
     std::unique_ptr<Connection> connection;
     std::chrono::steady_clock::time_point opened;
     std::chrono::steady_clock::time_point last_used;
@@ -154,6 +155,13 @@ bool Lease::note_failure(const Error& failure) {
     return true;
 }
 
+void Lease::will_write() {
+    if (!entry_ || entry_->writing) return;
+    entry_->writing = true;
+    const std::lock_guard lock(pool_->mutex_);
+    ++pool_->writers_;
+}
+
 // ---- Pool ----
 
 Pool::Pool(PoolOptions options) : options_(std::move(options)) {
@@ -194,17 +202,18 @@ template <typename Predicate> void Pool::take_idle(Entries& doomed, Predicate do
 
 Lease Pool::acquire(const Params& params, Reuse reuse) {
     // Taken before a connection is opened: a file put at the path after this and before the opening makes
-    // the connection differ from what it was opened on, and it is only replaced once more, never kept on
+    // the connection older than what the pool sees next, and it is only replaced once more, never kept on
     // a file that is no longer the database.
     auto file = database_file(params);
     Entries doomed; // destroyed after the lock is released
     std::unique_lock lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
     if (reuse == Reuse::idle_only) {
-        // The most recently used idle connection, if it is of the key, on the file, and within its time;
-        // the rest (closing, opening, waiting) is left to an ordinary lease.
-        if (idle_.empty() || !current_ || *current_ != params || idle_.back()->file != file ||
-            expired(*idle_.back(), now))
+        // The most recently used idle connection, if it is of the key, on the file as it is, and within its
+        // time; the rest (closing, opening, waiting) is left to an ordinary lease.
+        if (current_ && *current_ == params) note_file(file);
+        if (idle_.empty() || !current_ || *current_ != params ||
+            idle_.back()->file_generation != file_generation_ || expired(*idle_.back(), now))
             return {};
         auto entry = std::move(idle_.back());
         idle_.pop_back();
@@ -212,6 +221,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
         return Lease(shared_from_this(), std::move(entry));
     }
     if (!current_ || *current_ != params) current_ = params;
+    note_file(file);
     const auto deadline = now + options_.wait_timeout;
     const auto limit = params.backend == Backend::SQLite
                            ? std::min(options_.max_connections, options_.max_local_connections)
@@ -221,7 +231,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
         // closed rather than kept.
         const auto checked = std::chrono::steady_clock::now();
         take_idle(doomed, [&](const PooledConnection& entry) {
-            return entry.key != params || entry.file != file || expired(entry, checked);
+            return entry.key != params || entry.file_generation != file_generation_ || expired(entry, checked);
         });
         if (reuse == Reuse::pooled && !idle_.empty()) {
             auto entry = std::move(idle_.back());
@@ -240,10 +250,11 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
         if (room_.wait_until(lock, deadline) == std::cv_status::timeout && open_ >= limit &&
             (reuse == Reuse::fresh || idle_.empty()))
             throw Error("all " + std::to_string(limit) + " database connections are in use");
-        file = database_file(params); // the file may have been replaced while this waited
+        note_file(database_file(params)); // the file may have been replaced while this waited
     }
     ++open_;
     const auto generation = generation_;
+    const auto file_generation = file_generation_;
     lock.unlock();
 
     auto entry = std::make_unique<PooledConnection>();
@@ -258,7 +269,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
         throw;
     }
     entry->key = params;
-    entry->file = file;
+    entry->file_generation = file_generation;
     entry->opened = entry->last_used = std::chrono::steady_clock::now();
     entry->generation = generation;
     return Lease(shared_from_this(), std::move(entry));
@@ -267,13 +278,23 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
 void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
     entry->reset_statements();
     if (std::exchange(entry->time_limited, false)) entry->connection->limit_time(std::nullopt);
+    const bool wrote = std::exchange(entry->writing, false);
+    const auto file = wrote ? database_file(entry->key) : std::nullopt;
     std::unique_ptr<PooledConnection> closing; // closed after the lock is released
     const std::lock_guard lock(mutex_);
+    if (wrote) {
+        --writers_;
+        // The file changed by this lease's own write is still the database: its new state is taken in,
+        // so that no connection is thought out of date for it.
+        if (file && file_state_ && file->same_file(*file_state_) && current_ && entry->key == *current_)
+            file_state_ = file;
+    }
     const auto now = std::chrono::steady_clock::now();
     entry->last_used = now;
     entry->reused = false;
     entry->shrunk = false;
-    const bool keep = !entry->broken && !stopping_ && entry->generation == generation_ && current_ &&
+    const bool keep = !entry->broken && !stopping_ && entry->generation == generation_ &&
+                      entry->file_generation == file_generation_ && current_ &&
                       entry->key == *current_ && now - entry->opened < options_.max_lifetime &&
                       entry->connection && entry->connection->is_open();
     if (keep) {
@@ -288,6 +309,16 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
         --open_;
     }
     room_.notify_one();
+}
+
+void Pool::note_file(const std::optional<platform::FileStamp>& now) {
+    // While one of our leases writes, the file's size and time change by our own doing: only another file
+    // at the path (or none) tells then.
+    const bool same = now && file_state_ ? (writers_ > 0 ? now->same_file(*file_state_)
+                                                          : now->same_state(*file_state_))
+                                         : !now && !file_state_;
+    if (!same) ++file_generation_;
+    file_state_ = now;
 }
 
 void Pool::close_all() {

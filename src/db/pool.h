@@ -6,10 +6,13 @@
 // on. It holds at most max_connections (idle, leased and being opened together), for SQLite at most
 // max_local_connections; a connection idle for longer than idle_timeout, or open for longer than
 // max_lifetime, is closed (a thread of the pool's own closes them while no request comes). A lease
-// marked broken (a link-level failure) discards its connection. A connection to a database file (SQLite)
-// is handed out only while that file is still the one at the path (see database_file): one whose file
-// was replaced or deleted is closed, and the next lease opens the file now there. Two leases never hold
-// the same connection.
+// marked broken (a link-level failure) discards its connection. Two leases never hold the same connection.
+//
+// For a database that is a file (SQLite) every lease looks at the file at the path (database_file): when
+// another file is there, or none, or the file changed while none of the pool's leases was writing to it
+// (a copy written over it), every connection opened before is closed instead of handed out, and the next
+// lease opens the file now there. A delete thus never reaches a file that is no longer the database, and
+// no list reads pages SQLite kept from the file as it was.
 //
 // Per connection the pool keeps its statements, prepared once for each text and reset between uses, and
 // small remembered texts (memos) its users derive from the connection, which live as long as it does.
@@ -91,6 +94,9 @@ public:
     bool broken() const;
     // Marks the connection broken when `failure` is a link-level one; tells whether it was.
     bool note_failure(const Error& failure);
+    // Said before the lease writes to the database: the changes the write makes to the database file are
+    // the pool's own, not another file's.
+    void will_write();
 
 private:
     friend class Pool;
@@ -133,6 +139,9 @@ private:
     // selects into `doomed` to be closed, and no longer counts them.
     template <typename Predicate> std::size_t move_idle(Entries& out, Predicate taken_if);
     template <typename Predicate> void take_idle(Entries& doomed, Predicate doomed_if);
+    // With the lock held: takes in the database file's state now; a change not of the pool's own
+    // writing begins a new file generation, which retires every connection of an older one.
+    void note_file(const std::optional<platform::FileStamp>& now);
     void reap();
 
     const PoolOptions options_;
@@ -143,6 +152,9 @@ private:
     std::size_t open_ = 0;
     std::optional<Params> current_; // the key served now
     std::uint64_t generation_ = 0;  // raised by close_all: older connections close when they come back
+    std::optional<platform::FileStamp> file_state_; // the database file as last seen (SQLite)
+    std::uint64_t file_generation_ = 0;            // raised when another file (or content) is at the path
+    int writers_ = 0;                              // leases that may be writing to the database
     bool stopping_ = false;
     std::thread reaper_;
 };

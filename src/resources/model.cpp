@@ -141,6 +141,7 @@ void Model::remove(std::int32_t key) {
     try {
         auto& statement = connection_.statement(sql);
         statement.bind_int(1, key);
+        connection_.will_write();
         statement.execute();
     } catch (const db::Error& e) {
         connection_.note_failure(e);

@@ -218,10 +218,7 @@ TEST(FrontConnection, TransferEncodingWithoutFinalChunkedIsRefused) {
                  {"chunked, gzip", 400, "Bad Request"},
                  {"xchunked", 501, "Not Implemented"},
                  {"\"chunked\"", 501, "Not Implemented"},
-                 {"gzip, br", 501, "Not Implemented"},
-                 // chunked last but not alone: the body would reach the handler still gzip-encoded
-                 {"gzip, chunked", 501, "Not Implemented"},
-                 {"identity, chunked", 501, "Not Implemented"}};
+                 {"gzip, br", 501, "Not Implemented"}};
     for (const auto& c : cases) {
         auto client = service.client();
         const auto a =
@@ -231,6 +228,18 @@ TEST(FrontConnection, TransferEncodingWithoutFinalChunkedIsRefused) {
         EXPECT_EQ(a.body, c.text) << c.coding;
         EXPECT_EQ(a.header("Connection"), "close") << c.coding;
         EXPECT_TRUE(client.closed_by_peer()) << c.coding;
+    }
+    // Chunked last but not alone: the chunked framing is sound, but the body would reach the handler still
+    // encoded.
+    for (const char* coding : {"gzip, chunked", "identity, chunked"}) {
+        auto client = service.client();
+        const auto a = client.send("POST /bancos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: " +
+                                   std::string(coding) + "\r\n" + auth_header() + "\r\n3\r\nabc\r\n0\r\n\r\n" +
+                                   smuggled);
+        EXPECT_EQ(a.status, 501) << coding;
+        EXPECT_EQ(a.body, "Not Implemented") << coding;
+        EXPECT_EQ(a.header("Connection"), "close") << coding;
+        EXPECT_TRUE(client.closed_by_peer()) << coding;
     }
     // A chunked body is read as such and the connection goes on.
     auto client = service.client();

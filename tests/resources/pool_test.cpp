@@ -2,6 +2,7 @@
 // request, a column added to a table appears within a connection's lifetime, a column removed or renamed
 // never breaks the list of a resource whose column list is remembered per connection, and a database file
 // replaced the ways an operator restores a copy is served at the next request.
+#include "db/open.h"
 #include "support/resource_fixture.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,9 @@ TEST(ReplacedDatabaseFile, IsServedAtTheNextRequestAndDeletesReachOnlyIt) {
         EXPECT_EQ(get().body, R"([{"idcateqp":1,"grupoeqp":"NEW"}])");
         readers.stop();
         EXPECT_EQ(category_rows(database), 1);
-        if (!r.same_file) EXPECT_EQ(category_rows(old_file), 2); // the old file was left alone
+        if (!r.same_file) {
+            EXPECT_EQ(category_rows(old_file), 2); // the old file was left alone
+        }
 
         // Every reader's request sent after the replacement read the new file.
         const auto late = readers.after(replaced);
@@ -236,6 +239,31 @@ TEST(ReplacedDatabaseFile, IsServedAtTheNextRequestAndDeletesReachOnlyIt) {
             ASSERT_NE(body.find("NEW"), std::string::npos) << body;
         }
     }
+}
+
+// The service's own deletes change the file too: they keep the connections, where a change made by
+// another program (here another SQLite connection, as a restore tool could be) retires them.
+TEST(ReplacedDatabaseFile, OwnDeletesKeepTheConnections) {
+    std::atomic<int> opened{0};
+    db::PoolOptions pool;
+    pool.open = [&opened](const db::Params& params) {
+        ++opened;
+        return db::open(params);
+    };
+    RunningService service(sqlite_settings("zorvel.db"), pool);
+    const auto database = service.dir() / "zorvel.db";
+    testing_files::make_database(database, kOldCategories);
+    auto client = service.client();
+    const auto get = [&] { return client.send(request("GET", "/categeqp", auth_header())).body; };
+
+    EXPECT_EQ(get(), kOldList);
+    EXPECT_EQ(client.send(request("DELETE", "/categeqp/2", auth_header())).status, 200);
+    EXPECT_EQ(get(), R"([{"idcateqp":1,"grupoeqp":"OLD"}])");
+    EXPECT_EQ(opened, 1);
+
+    testing_files::make_database(database, R"(UPDATE "CategEQP" SET "GrupoEQP" = 'OTHER';)");
+    EXPECT_EQ(get(), R"([{"idcateqp":1,"grupoeqp":"OTHER"}])");
+    EXPECT_EQ(opened, 2);
 }
 
 } // namespace
