@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the service needs, from Debian 12's packages.
-# clang and its runtime libraries build the fuzz targets (scripts/fuzz.sh); dpkg-dev, adduser and systemd
+# python3 runs the test suite's check of the modules' USES lists (tests/module_uses/); clang and its runtime
+# libraries build the fuzz targets (scripts/fuzz.sh); dpkg-dev, adduser and systemd
 # (for systemd-analyze) build and test the Debian package (scripts/package.sh, tests/package/run.sh).
 # With --windows also the Windows cross-build and Wine, which the full test run needs, and the sources the
 # Windows build compiles or links: SQLite's amalgamation, and OpenSSL cross-built once into a cache folder
@@ -13,7 +14,7 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
     cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config \
     libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 libssl-dev openssl \
     unixodbc-dev tdsodbc \
-    libgtest-dev libbenchmark-dev wrk curl ca-certificates \
+    libgtest-dev libbenchmark-dev python3 wrk curl ca-certificates \
     dpkg-dev adduser systemd >/dev/null
 [ "${1:-}" = "--windows" ] || exit 0
 # The Windows build (mingw-w64) and its tests under Wine (tests/wine/run.sh).
