@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, prepares the demo database and a settings file with a freshly
-# generated API password, and runs the service in the foreground on port 8082 (Ctrl+C stops it).
+# Installs the dependencies, builds the program (not the tests: scripts/test.sh builds those, in the same
+# build/), prepares the demo database and a settings file with a freshly generated API password, and runs
+# the service in the foreground on port 8082 (Ctrl+C stops it).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" program
 "$root/demo/build-demo-db.sh" "$root/build/zorvel-demo.db"
 
 password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=' | cut -c1-20)"
