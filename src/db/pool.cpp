@@ -207,7 +207,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
     auto file = database_file(params);
     Entries doomed; // destroyed after the lock is released
     std::unique_lock lock(mutex_);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = options_.clock->now();
     if (reuse == Reuse::idle_only) {
         // The most recently used idle connection, if it is of the key, on the file as it is, and within its
         // time; the rest (closing, opening, waiting) is left to an ordinary lease.
@@ -229,7 +229,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
     for (;;) {
         // Idle connections of another key, on a file no longer at the path, or past their time, are
         // closed rather than kept.
-        const auto checked = std::chrono::steady_clock::now();
+        const auto checked = options_.clock->now();
         take_idle(doomed, [&](const PooledConnection& entry) {
             return entry.key != params || entry.file_generation != file_generation_ || expired(entry, checked);
         });
@@ -247,7 +247,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
             --open_;
             continue;
         }
-        if (room_.wait_until(lock, deadline) == std::cv_status::timeout && open_ >= limit &&
+        if (options_.clock->wait_until(lock, room_, deadline) == std::cv_status::timeout && open_ >= limit &&
             (reuse == Reuse::fresh || idle_.empty()))
             throw Error("all " + std::to_string(limit) + " database connections are in use");
         note_file(database_file(params)); // the file may have been replaced while this waited
@@ -270,7 +270,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
     }
     entry->key = params;
     entry->file_generation = file_generation;
-    entry->opened = entry->last_used = std::chrono::steady_clock::now();
+    entry->opened = entry->last_used = options_.clock->now();
     entry->generation = generation;
     return Lease(shared_from_this(), std::move(entry));
 }
@@ -289,7 +289,7 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
         if (file && file_state_ && file->same_file(*file_state_) && current_ && entry->key == *current_)
             file_state_ = file;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = options_.clock->now();
     entry->last_used = now;
     entry->reused = false;
     entry->shrunk = false;
@@ -351,11 +351,12 @@ void Pool::reap() {
         std::chrono::seconds(1));
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        wakeup_.wait_for(lock, period, [this] { return stopping_; });
+        options_.clock->wait_until(lock, wakeup_, options_.clock->now() + period,
+                                   [this] { return stopping_; });
         if (stopping_) break;
         Entries doomed;
         Entries shrinking;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = options_.clock->now();
         take_idle(doomed, [&](const PooledConnection& entry) { return expired(entry, now); });
         // Connections idle for a while free their caches (an SQLite one holds a page cache of a few
         // megabytes) but stay open: out of the idle list meanwhile, so that no lease takes them.

@@ -20,6 +20,7 @@
 
 #include "db/connection.h"
 #include "db/open.h"
+#include "timing/clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +50,8 @@ struct PoolOptions {
     std::chrono::steady_clock::duration wait_timeout = std::chrono::seconds(10);
     // Opens a connection; db::open unless a test puts its own.
     std::function<std::unique_ptr<Connection>(const Params&)> open;
+    // What the idle and life times, and the wait for room, are measured on; never null.
+    std::shared_ptr<timing::Clock> clock = timing::steady_clock();
 };
 
 // Whether a lease may take an idle connection, or must have one opened for it; or takes an idle one or

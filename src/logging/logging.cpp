@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace logging {
 
@@ -61,13 +62,14 @@ std::string_view utc_stamp() {
 }
 } // namespace
 
-StderrSink::StderrSink() {
+StderrSink::StderrSink(std::shared_ptr<timing::Clock> clock) : clock_(std::move(clock)) {
     const char* stream = std::getenv("JOURNAL_STREAM");
     journal_ = stream != nullptr && *stream != '\0';
     flusher_ = std::thread([this] {
         std::unique_lock lock(mutex_);
         while (!closing_) {
-            wake_.wait_for(lock, kFlushEvery, [this] { return closing_ || pending_.size() >= kFlushAt; });
+            clock_->wait_until(lock, wake_, clock_->now() + kFlushEvery,
+                               [this] { return closing_ || pending_.size() >= kFlushAt; });
             if (pending_.empty()) continue;
             lock.unlock();
             const std::lock_guard output(output_);

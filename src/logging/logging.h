@@ -6,6 +6,8 @@
 // messages built from names, counts and the database's own texts.
 #pragma once
 
+#include "timing/clock.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -36,10 +38,11 @@ public:
 //
 // Errors and warnings are written at once. Info and debug lines (the access log: one per request) are
 // gathered and written together, at the latest a tenth of a second later, before any error or warning,
-// and when the sink goes: a busy service then pays one write for many requests instead of one each.
+// and when the sink goes: a busy service then pays one write for many requests instead of one each. The
+// tenth of a second is measured on `clock`.
 class StderrSink final : public Sink {
 public:
-    StderrSink();
+    explicit StderrSink(std::shared_ptr<timing::Clock> clock = timing::steady_clock());
     ~StderrSink() override;
     StderrSink(const StderrSink&) = delete;
     StderrSink& operator=(const StderrSink&) = delete;
@@ -51,6 +54,7 @@ private:
     // released during the write itself, so that other threads go on gathering lines.
     void write_pending(std::unique_lock<std::mutex>& lock);
 
+    std::shared_ptr<timing::Clock> clock_;
     std::mutex output_; // one writer at a time, in order; taken before mutex_
     std::mutex mutex_;  // pending_ and closing_
     std::condition_variable wake_;
