@@ -2,6 +2,7 @@
 // the drain of an old key, discarding a broken connection, the idle and life times, the bound, and that
 // two leases never hold one connection.
 #include "db/pool.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::ManualClock;
 
 // What the pool did with the connections it opened.
 struct Ledger {
@@ -86,10 +88,22 @@ int number(const db::Lease& lease) {
     return dynamic_cast<RecordingConnection&>(lease.connection()).number();
 }
 
-// Waits (bounded) for the pool's own thread to close connections.
-void wait_for_closed(const Ledger& ledger, int count) {
-    for (int i = 0; i < 200 && ledger.closed < count; ++i)
-        std::this_thread::sleep_for(10ms);
+// Moves the time on by `step` and returns once the pool's own thread has done what fell due (closed or
+// shrunk idle connections) and waits for its next time. It is waited for first as well: a thread not yet
+// waiting would count its time from after the step, and miss it.
+void pass(ManualClock& clock, ManualClock::duration step) {
+    ASSERT_TRUE(clock.wait_for_waiters(1));
+    clock.advance(step);
+    ASSERT_TRUE(clock.wait_for_waiters(1));
+}
+
+// Every connection is leased: a lease of `key` waits the whole `wait` for room, then fails.
+void expect_no_room(db::Pool& pool, ManualClock& clock, const db::Params& key, ManualClock::duration wait) {
+    std::jthread timer([&] {
+        EXPECT_TRUE(clock.wait_for_waiters(2)); // the pool's own thread and the lease
+        clock.advance(wait);
+    });
+    EXPECT_THROW(pool.acquire(key), db::Error);
 }
 
 TEST(ConnectionPool, ReusesTheConnectionOfTheSameKey) {
@@ -154,17 +168,26 @@ TEST(ConnectionPool, BrokenConnectionIsNeverHandedOutAgain) {
 TEST(ConnectionPool, IdleAndOldConnectionsAreClosed) {
     {
         Ledger ledger;
-        auto pool = make_pool(ledger, with(&db::PoolOptions::idle_timeout, 50ms));
+        auto clock = std::make_shared<ManualClock>();
+        auto options = with(&db::PoolOptions::idle_timeout, 50ms);
+        options.clock = clock;
+        auto pool = make_pool(ledger, std::move(options));
         { auto lease = pool->acquire(params()); }
-        wait_for_closed(ledger, 1); // nothing else happens: the pool's thread closes it
+        pass(*clock, 49ms);
+        EXPECT_EQ(ledger.closed, 0);
+        // Nothing else happens: the pool's thread closes it, within a quarter of the idle time.
+        pass(*clock, ManualClock::duration(50ms) / 4);
         EXPECT_EQ(ledger.closed, 1);
         EXPECT_EQ(pool->open_count(), 0u);
     }
     {
         Ledger ledger;
-        auto pool = make_pool(ledger, with(&db::PoolOptions::max_lifetime, 100ms));
+        auto clock = std::make_shared<ManualClock>();
+        auto options = with(&db::PoolOptions::max_lifetime, 100ms);
+        options.clock = clock;
+        auto pool = make_pool(ledger, std::move(options));
         auto lease = pool->acquire(params());
-        std::this_thread::sleep_for(150ms);
+        clock->advance(150ms);
         lease = db::Lease(); // past its life while leased: closed when it comes back
         EXPECT_EQ(ledger.closed, 1);
         EXPECT_FALSE(pool->acquire(params()).reused());
@@ -174,7 +197,8 @@ TEST(ConnectionPool, IdleAndOldConnectionsAreClosed) {
 // A connection idle for a couple of seconds frees its caches once, stays open, and is handed out again.
 TEST(ConnectionPool, IdleConnectionsReleaseTheirMemoryAndStayOpen) {
     Ledger ledger;
-    auto pool = make_pool(ledger);
+    auto clock = std::make_shared<ManualClock>();
+    auto pool = make_pool(ledger, with(&db::PoolOptions::clock, clock));
     int first = 0, second = 0;
     {
         auto a = pool->acquire(params());
@@ -182,10 +206,13 @@ TEST(ConnectionPool, IdleConnectionsReleaseTheirMemoryAndStayOpen) {
         first = number(a);
         second = number(b);
     }
-    // Until they are back in the idle list (they leave it while they free their memory), a lease would
-    // open another connection.
-    for (int i = 0; i < 500 && (ledger.released < 2 || pool->idle_count() < 2); ++i)
-        std::this_thread::sleep_for(10ms);
+    pass(*clock, 1s);
+    EXPECT_EQ(ledger.released, 0);
+    pass(*clock, 1s);
+    EXPECT_EQ(ledger.released, 2);
+    // Back in the idle list (they leave it while they free their memory), and not freed a second time.
+    EXPECT_EQ(pool->idle_count(), 2u);
+    pass(*clock, 2s);
     EXPECT_EQ(ledger.released, 2);
     auto a = pool->acquire(params());
     auto b = pool->acquire(params());
@@ -194,7 +221,7 @@ TEST(ConnectionPool, IdleConnectionsReleaseTheirMemoryAndStayOpen) {
     EXPECT_EQ(std::set({number(a), number(b)}), std::set({first, second}));
     EXPECT_EQ(ledger.opened, 2);
     EXPECT_EQ(ledger.closed, 0);
-    std::this_thread::sleep_for(1500ms);
+    pass(*clock, 3s);
     EXPECT_EQ(ledger.released, 2); // leased ones are left alone
 }
 
@@ -241,16 +268,18 @@ TEST(ConnectionPool, TimeLimitOfALeaseIsLiftedWhenItEnds) {
 
 TEST(ConnectionPool, IsBoundedAndWaitsForRoom) {
     Ledger ledger;
+    auto clock = std::make_shared<ManualClock>();
     auto options = with(&db::PoolOptions::max_connections, std::size_t{2});
     options.wait_timeout = 100ms;
+    options.clock = clock;
     auto pool = make_pool(ledger, std::move(options));
     auto a = pool->acquire(params());
     auto b = pool->acquire(params());
-    EXPECT_THROW(pool->acquire(params()), db::Error);
+    expect_no_room(*pool, *clock, params(), 100ms);
     EXPECT_EQ(ledger.opened, 2);
-    // Room made while a lease waits lets it through.
+    // Room made while a lease waits lets it through: the time stands still, so nothing else ends the wait.
     std::jthread returner([&] {
-        std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(clock->wait_for_waiters(2)); // the pool's own thread and the lease
         a = db::Lease();
     });
     EXPECT_TRUE(pool->acquire(params()));
@@ -259,15 +288,17 @@ TEST(ConnectionPool, IsBoundedAndWaitsForRoom) {
 // SQLite runs on the process's own cores: its connections have their own, lower bound.
 TEST(ConnectionPool, LocalDatabaseConnectionsHaveTheirOwnBound) {
     Ledger ledger;
+    auto clock = std::make_shared<ManualClock>();
     auto options = with(&db::PoolOptions::max_local_connections, std::size_t{2});
     options.wait_timeout = 100ms;
+    options.clock = clock;
     auto pool = make_pool(ledger, std::move(options));
     auto local = params();
     local.backend = db::Backend::SQLite;
     std::vector<db::Lease> held;
     held.push_back(pool->acquire(local));
     held.push_back(pool->acquire(local));
-    EXPECT_THROW(pool->acquire(local), db::Error);
+    expect_no_room(*pool, *clock, local, 100ms);
     held.clear();
     // SQL Server connections keep the general bound.
     for (int i = 0; i < 5; ++i)
