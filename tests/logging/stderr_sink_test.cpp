@@ -1,18 +1,25 @@
-// The standard-error sink: errors and warnings leave at once, after every line written before them;
-// gathered info lines are never lost, however the sink ends.
+// The standard-error sink: errors and warnings leave at once, after every line written before them; info
+// lines are gathered until the next flush, a tenth of a second on the sink's clock, and never lost, however
+// the sink ends.
 #include "logging/logging.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <memory>
 
 namespace {
 
+using namespace std::chrono_literals;
+using testing_support::ManualClock;
+
 TEST(StderrSink, WarningWritesTheGatheredLinesBeforeItAtOnce) {
+    // The time stands still: only the warning can write the lines gathered before it.
+    auto clock = std::make_shared<ManualClock>();
     testing::internal::CaptureStderr();
     {
-        logging::StderrSink sink;
+        logging::StderrSink sink(clock);
         sink.write(logging::Level::info, "first");
         sink.write(logging::Level::debug, "second");
         sink.write(logging::Level::warning, "third");
@@ -28,11 +35,17 @@ TEST(StderrSink, WarningWritesTheGatheredLinesBeforeItAtOnce) {
 }
 
 TEST(StderrSink, InfoLinesReachStderrSoonAndWhenTheSinkGoes) {
+    auto clock = std::make_shared<ManualClock>();
     testing::internal::CaptureStderr();
     {
-        logging::StderrSink sink;
+        logging::StderrSink sink(clock);
+        EXPECT_TRUE(clock->wait_for_waiters(1)); // the flusher counts its tenth of a second from now
         sink.write(logging::Level::info, "soon");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        clock->advance(99ms);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // gathered, not written yet
+        testing::internal::CaptureStderr();
+        clock->advance(1ms);
+        EXPECT_TRUE(clock->wait_for_waiters(1)); // the flusher wrote them and waits for its next time
         const auto soon = testing::internal::GetCapturedStderr();
         EXPECT_NE(soon.find("soon\n"), std::string::npos) << soon;
         // Written once the capture is back: a flush between the two captures would miss it.
