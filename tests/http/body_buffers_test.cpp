@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace {
 
 using http::BodyBuffers;
@@ -35,13 +38,20 @@ TEST(BodyBuffers, SmallBodiesAndBodiesBeyondTheBoundAreNotKept) {
     EXPECT_EQ(buffers.release_if_idle(), BodyBuffers::Idle::nothing_kept);
 
     const std::size_t room = BodyBuffers::kMaxKept / 3 + 1;
-    for (int i = 0; i < 3; ++i)
-        buffers.give_back(with_room(room));
-    // Two fit in the bound; the third was freed.
-    EXPECT_GE(buffers.take(room).capacity(), room);
-    EXPECT_GE(buffers.take(room).capacity(), room);
-    const std::string fresh = buffers.take(room);
-    EXPECT_GE(fresh.capacity(), room);
+    std::set<const char*> given;
+    for (int i = 0; i < 3; ++i) {
+        std::string body = with_room(room);
+        if (i < 2) given.insert(body.data());
+        buffers.give_back(std::move(body));
+    }
+    // Two fit in the bound: they are what the next takes get. The third was freed: nothing else is kept.
+    const std::string first = buffers.take(room), second = buffers.take(room);
+    EXPECT_GE(first.capacity(), room);
+    EXPECT_GE(second.capacity(), room);
+    EXPECT_EQ(std::set({first.data(), second.data()}), given);
+    EXPECT_EQ(buffers.release_if_idle(), BodyBuffers::Idle::in_use);
+    EXPECT_EQ(buffers.release_if_idle(), BodyBuffers::Idle::nothing_kept);
+    EXPECT_GE(buffers.take(room).capacity(), room); // a fresh one
 }
 
 TEST(BodyBuffers, AMissFreesTheSmallerOnes) {
