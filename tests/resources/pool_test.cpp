@@ -3,6 +3,7 @@
 // never breaks the list of a resource whose column list is remembered per connection, and a database file
 // replaced the ways an operator restores a copy is served at the next request.
 #include "db/open.h"
+#include "support/manual_clock.h"
 #include "support/resource_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,10 @@ INSERT INTO "PessoaFJ" VALUES (1, '29.348.951/0001-38', 'segredo', '11 5555-0101
 )";
 
 TEST(ConnectionReuse, AddedColumnAppearsWithinTheConnectionLifetime) {
+    auto clock = std::make_shared<testing_support::ManualClock>();
     db::PoolOptions pool;
     pool.max_lifetime = 300ms;
+    pool.clock = clock;
     RunningService service(sqlite_settings(), pool);
     const auto database = service.dir() / "fixture.db";
     testing_files::make_database(database, kPersons);
@@ -58,20 +61,15 @@ TEST(ConnectionReuse, AddedColumnAppearsWithinTheConnectionLifetime) {
                                               ALTER TABLE "PessoaFJ" ADD COLUMN "NFe_CertificadoPass" text;
                                               UPDATE "PessoaFJ" SET "Site00" = 'x.com.br',
                                                                     "NFe_CertificadoPass" = 'segredo2';)");
-    const auto start = std::chrono::steady_clock::now();
-    std::string body;
-    do {
-        const auto a = get();
-        ASSERT_EQ(a.status, 200) << a.body;
-        body = a.body;
-        EXPECT_EQ(body.find("segredo"), std::string::npos) << body; // a withheld column never shows
-        if (body.find("site00") != std::string::npos) break;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() - start < 3s);
-    EXPECT_EQ(body,
+    const auto a = get();
+    ASSERT_EQ(a.status, 200) << a.body;
+    EXPECT_EQ(a.body.find("segredo"), std::string::npos) << a.body; // a withheld column never shows
+    // Seen once the connection that read the old columns reaches its lifetime.
+    clock->advance(300ms);
+    const auto b = get();
+    ASSERT_EQ(b.status, 200) << b.body;
+    EXPECT_EQ(b.body,
               R"([{"idpess":1,"cnpj":"29.348.951\/0001-38","fone":"11 5555-0101","site00":"x.com.br"}])");
-    // Seen no later than the lifetime (with room for the pool's own pace and a shared machine).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
 TEST(ConnectionReuse, RemovedOrRenamedColumnNeverBreaksTheList) {
