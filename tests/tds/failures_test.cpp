@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -127,8 +126,7 @@ TEST(TdsFailures, RefusedStatementKeepsTheConnectionAndStopClosesIt) {
     EXPECT_EQ(db.tds().connections(), 1);
     EXPECT_EQ(db.tds().closed_connections(), 0);
     db.service().service().stop();
-    for (int i = 0; i < 100 && db.tds().closed_connections() < 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    db.tds().wait_for_closed(1);
     EXPECT_EQ(db.tds().closed_connections(), 1);
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -226,8 +225,7 @@ TEST(OdbcDriver, StatementOutlivingItsClosedConnection) {
     EXPECT_EQ(statement->integer(0), 2);
     EXPECT_EQ(db.server.closed_connections(), 0);
     statement.reset();
-    for (int i = 0; i < 100 && db.server.closed_connections() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    db.server.wait_for_closed(1);
     EXPECT_EQ(db.server.closed_connections(), 1);
 }
 

@@ -5,22 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 namespace {
 
 using namespace testing_tds;
-using namespace std::chrono_literals;
 
 const tds::Rows kCategories{{{"IdCatEQP", tds::int_(), false}, {"GrupoEQP", tds::varchar(40)}},
                             {{"1", "IMPRESSORA"}}};
 constexpr const char* kCategoriesJson = R"([{"idcateqp":1,"grupoeqp":"IMPRESSORA"}])";
-
-void wait_for_closed(tds::Server& server, int count) {
-    for (int i = 0; i < 200 && server.closed_connections() < count; ++i)
-        std::this_thread::sleep_for(10ms);
-}
 
 TEST(TdsConnectionReuse, SequentialRequestsShareOneLogin) {
     ServiceWithTds db;
@@ -40,7 +33,7 @@ TEST(TdsConnectionReuse, DroppedConnectionIsReplacedAndTheListStillAnswers) {
     db.tds().answer("FROM [CategEQP]", kCategories);
     EXPECT_EQ(db.get("/categeqp").body, kCategoriesJson);
     db.tds().drop_connections();
-    wait_for_closed(db.tds(), 1);
+    db.tds().wait_for_closed(1);
     const auto a = db.get("/categeqp");
     EXPECT_EQ(a.status, 200) << db.service().log().text();
     EXPECT_EQ(a.body, kCategoriesJson);
@@ -58,7 +51,7 @@ TEST(TdsConnectionReuse, DeleteOnADroppedConnectionIsNeverRepeated) {
     db.tds().answer("DELETE FROM [CategEQP]", tds::Count{1});
     EXPECT_EQ(db.get("/categeqp").status, 200);
     db.tds().drop_connections();
-    wait_for_closed(db.tds(), 1);
+    db.tds().wait_for_closed(1);
     EXPECT_EQ(db.del("/categeqp/1").status, 400);
     EXPECT_EQ(db.tds().logins().size(), 1u);
     // The broken connection was discarded: the next delete logs in again and succeeds.
@@ -76,7 +69,7 @@ TEST(TdsConnectionReuse, ChangedPasswordTakesEffectAtTheNextRequest) {
     EXPECT_EQ(db.get("/categeqp").body, "Erro ao conectar com o Banco de Dados !");
     EXPECT_EQ(db.tds().logins().back().password, "wrong");
     // The connection of the old password was closed when the settings changed.
-    wait_for_closed(db.tds(), 2);
+    db.tds().wait_for_closed(2);
     EXPECT_EQ(db.tds().closed_connections(), 2);
     testing_files::write_file(settings, sqlserver_settings(server));
     EXPECT_EQ(db.get("/categeqp").status, 200);
@@ -101,7 +94,7 @@ TEST(TdsConnectionReuse, StopClosesEveryPooledConnection) {
     EXPECT_LE(opened, kClients);
     EXPECT_EQ(db.tds().closed_connections(), 0);
     db.service().service().stop();
-    wait_for_closed(db.tds(), opened);
+    db.tds().wait_for_closed(opened);
     EXPECT_EQ(db.tds().closed_connections(), opened);
 }
 

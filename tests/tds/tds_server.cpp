@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -165,6 +166,10 @@ public:
 
     int connections() const { return accepted_; }
     int closed_connections() const { return closed_; }
+    bool wait_for_closed(int count, std::chrono::milliseconds limit) const {
+        std::unique_lock lock(closed_mutex_);
+        return closed_changed_.wait_for(lock, limit, [&] { return closed_ >= count; });
+    }
 
 private:
     struct Session {
@@ -175,8 +180,14 @@ private:
 
     // Counts the end of a session, however it ends (also when the server stops under it).
     struct ClosedOnExit {
-        std::atomic<int>& closed;
-        ~ClosedOnExit() { ++closed; }
+        Impl& server;
+        ~ClosedOnExit() {
+            {
+                const std::lock_guard lock(server.closed_mutex_);
+                ++server.closed_;
+            }
+            server.closed_changed_.notify_all();
+        }
     };
 
     void note(std::string line) {
@@ -193,7 +204,7 @@ private:
     }
 
     awaitable<void> run_session(Session s) {
-        const ClosedOnExit counter{closed_};
+        const ClosedOnExit counter{*this};
         // Known to drop_connections while it runs (both on the server's one thread).
         open_.insert(&s.socket);
         struct Forget {
@@ -383,6 +394,8 @@ private:
     // Declared before the io_context: sessions destroyed with it still count themselves here.
     std::atomic<int> accepted_{0};
     std::atomic<int> closed_{0};
+    mutable std::mutex closed_mutex_; // closed_ changes under it, for wait_for_closed
+    mutable std::condition_variable closed_changed_;
     std::set<tcp::socket*> open_; // sessions' sockets, used on the server's thread only
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, Answer>> rules_;
@@ -419,6 +432,9 @@ int Server::connections() const {
 }
 int Server::closed_connections() const {
     return impl_->closed_connections();
+}
+bool Server::wait_for_closed(int count, std::chrono::milliseconds limit) const {
+    return impl_->wait_for_closed(count, limit);
 }
 void Server::drop_connections() {
     impl_->drop_connections();

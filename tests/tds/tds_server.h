@@ -13,6 +13,7 @@
 
 #include "tds/tds_types.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,6 +108,9 @@ public:
     // Connections accepted so far, and how many of them have ended.
     int connections() const;
     int closed_connections() const;
+    // Waits until at least `count` connections have ended (the server saw them go); false when they have
+    // not within `limit`.
+    bool wait_for_closed(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Closes every connection the server holds, as a restarted server or a killed session does; the
     // clients learn of it when they next use theirs.
     void drop_connections();
