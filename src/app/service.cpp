@@ -83,7 +83,7 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
       pool_(std::make_shared<db::Pool>(std::move(pool))) {
     log_.set_threshold(log_level(settings_file_, log_));
     credentials_ = std::make_shared<http::AcceptedCredentials>(read_credentials(settings_file_, log_));
-    front_.use(http::json_step(std::string(http::texts::kJsonCharset)));
+    front_.use(http::json_step());
     front_.use(http::cors_step());
     front_.use(http::basic_auth_step(credentials_));
     auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse) {

@@ -126,19 +126,16 @@ std::string Front::loggable_target(std::string_view target) {
 Response Front::busy() {
     Response busy;
     busy.status = 500;
-    busy.body = texts::kTooManyRequests;
-    busy.content_type = texts::kContentTypeLatin1;
+    busy.send_bytes(std::string(texts::kTooManyRequests), texts::kContentTypeLatin1);
     return busy;
 }
 
 Response Front::rejection(int status) {
     Response response;
-    response.status = status;
-    response.body = status == 431   ? texts::kHeaderTooLarge
-                    : status == 413 ? texts::kBodyTooLarge
-                    : status == 501 ? texts::kNotImplemented
-                                    : texts::kBadRequest;
-    response.content_type = texts::kContentTypeText;
+    response.send(status, status == 431   ? texts::kHeaderTooLarge
+                          : status == 413 ? texts::kBodyTooLarge
+                          : status == 501 ? texts::kNotImplemented
+                                          : texts::kBadRequest);
     return response;
 }
 
@@ -154,10 +151,7 @@ void Front::answer_error_page(const Request& request, Response& response, const 
             log_->error(request.method() + " " + text::to_valid_utf8(request.path()) +
                         " answered 500: " + text::to_valid_utf8(message));
     }
-    response.status = 500;
-    response.json.reset();
-    response.body = error_page(text::to_valid_utf8(message), percent_decode_lenient(request.path()));
-    response.content_type = texts::kContentTypeText;
+    response.send(500, error_page(text::to_valid_utf8(message), percent_decode_lenient(request.path())));
 }
 
 void Front::run(std::size_t index, Request& request, Response& response) const {
@@ -173,14 +167,8 @@ void Front::handle(Request& request, Response& response) const {
         run(0, request, response);
     } catch (const std::exception& e) {
         answer_error_page(request, response, &e);
-        return;
     } catch (...) {
         answer_error_page(request, response, nullptr);
-        return;
-    }
-    if (response.content_type.empty() && !response.text.empty()) {
-        response.body = std::move(response.text);
-        response.content_type = texts::kContentTypeText;
     }
 }
 

@@ -1,13 +1,14 @@
 // The request and the response as the pipeline steps and the handlers see them.
 //
 // A Request is built by the session from the parsed HTTP message; a Response starts at status 200 with
-// nothing set. Handlers set a status, a text or a JSON content; the finishing step (server.cpp) turns that
-// into the bytes on the wire.
+// no body. Handlers and steps set a status, headers and one body with its content type; the session
+// writes them as they are.
 #pragma once
 
 #include "http/body_buffers.h"
 
 #include "http/query.h"
+#include "http/texts.h"
 
 #include <boost/beast/http/fields.hpp>
 #include <chrono>
@@ -54,26 +55,33 @@ private:
 class Response {
 public:
     int status = 200;
-    // Plain-text content; sent as text/html in UTF-8 when not empty.
-    std::string text;
-    // JSON content as finished JSON text; when set it is the body, whatever the text says.
-    std::optional<std::string> json;
     // Headers the steps add (CORS, WWW-Authenticate), in the order added.
     std::vector<std::pair<std::string, std::string>> headers;
 
-    void send(std::string_view body) { text.assign(body); }
-    void send(int code, std::string_view body) {
-        status = code;
-        text.assign(body);
+    // The body, with its content type; each of these replaces whatever body was set before.
+    // Plain text goes out as text/html in UTF-8 (an empty one as no body at all, without a type).
+    void send(std::string_view text) {
+        set_body(std::string(text), text.empty() ? "" : texts::kContentTypeText);
     }
-    void send_json(std::string json_text) { json = std::move(json_text); }
+    void send(int code, std::string_view text) {
+        status = code;
+        send(text);
+    }
+    // Finished JSON text.
+    void send_json(std::string json_text) { set_body(std::move(json_text), texts::kContentTypeJson); }
+    // Bytes of any other type.
+    void send_bytes(std::string bytes, std::string_view content_type) {
+        set_body(std::move(bytes), content_type);
+    }
     void add_header(std::string name, std::string value) {
         headers.emplace_back(std::move(name), std::move(value));
     }
 
-    // What the finishing step makes of the above.
-    std::string body;
-    std::string content_type;
+    const std::string& body() const { return body_; }
+    // Empty when there is no body.
+    const std::string& content_type() const { return content_type_; }
+    // The body, moved out for writing.
+    std::string take_body() { return std::move(body_); }
 
     // Set when a handler that rarely waits is tried on the connection's own I/O thread: it finishes by
     // then, or declines (and is run once more, on the worker pool, with a fresh response).
@@ -93,6 +101,14 @@ public:
         fresh.reserve(bytes);
         return fresh;
     }
+
+private:
+    void set_body(std::string body, std::string_view content_type) {
+        body_ = std::move(body);
+        content_type_.assign(content_type);
+    }
+    std::string body_;
+    std::string content_type_;
 };
 
 } // namespace http

@@ -406,15 +406,15 @@ private:
         h += ' ';
         h += bhttp::obsolete_reason(static_cast<bhttp::status>(response.status));
         h += keep_alive ? "\r\nConnection: keep-alive\r\n" : "\r\nConnection: close\r\n";
-        if (!response.content_type.empty())
-            h.append("Content-Type: ").append(response.content_type).append("\r\n");
+        if (!response.content_type().empty())
+            h.append("Content-Type: ").append(response.content_type()).append("\r\n");
         for (const auto& [name, value] : response.headers)
             h.append(name).append(": ").append(value).append("\r\n");
         if (response.status != 204) {
             h += "Content-Length: ";
-            append_number(h, response.body.size());
+            append_number(h, response.body().size());
             h += "\r\n";
-            if (!head) body_ = std::move(response.body);
+            if (!head) body_ = response.take_body();
         }
         h += "\r\n";
         close_after_write_ = !keep_alive;

@@ -29,21 +29,14 @@ bool parses_as_json(const std::string& body) {
 
 } // namespace
 
-Step json_step(std::string charset) {
-    return [content_type = std::string("application/json; charset=") +
-                           charset](Request& request, Response& response, const Next& next) {
+Step json_step() {
+    return [](Request& request, Response& response, const Next& next) {
         if (is_body_method(request.method()) && is_json_media_type(request.header("Content-Type")) &&
             !parses_as_json(request.body())) {
             response.send(400, texts::kInvalidJson);
             return;
         }
         next();
-        // A failure further in is answered by the error page, which replaces any content anyway.
-        if (response.json) {
-            response.body = std::move(*response.json);
-            response.json.reset();
-            response.content_type = content_type;
-        }
     };
 }
 

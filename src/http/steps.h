@@ -15,9 +15,9 @@ namespace http {
 using Next = std::function<void()>;
 using Step = std::function<void(Request&, Response&, const Next&)>;
 
-// Parses the bodies of PUT, POST and PATCH requests whose media type names JSON (400 "Invalid JSON"
-// when they do not parse) and, on the way back, writes a JSON content as the body with its charset.
-Step json_step(std::string charset);
+// Parses the bodies of PUT, POST and PATCH requests whose media type names JSON: 400 "Invalid JSON"
+// when they do not parse.
+Step json_step();
 // Adds the CORS headers to every answer after it and answers OPTIONS with 204.
 Step cors_step();
 

@@ -23,6 +23,7 @@ inline constexpr std::string_view kWwwAuthenticate = "Basic realm=\"Enter creden
 inline constexpr std::string_view kAuthorizationHeader = "Authorization";
 
 inline constexpr std::string_view kJsonCharset = "UTF-8";
+inline constexpr std::string_view kContentTypeJson = "application/json; charset=UTF-8";
 inline constexpr std::string_view kContentTypeText = "text/html; charset=utf-8";
 inline constexpr std::string_view kContentTypeLatin1 = "text/html; charset=ISO-8859-1";
 inline constexpr std::string_view kJsonMediaType = "application/json";

@@ -38,7 +38,7 @@ bj::string str(std::string_view text) {
 }
 
 std::string json_content_type() {
-    return std::string(http::texts::kJsonMediaType) + "; charset=" + std::string(http::texts::kJsonCharset);
+    return std::string(http::texts::kContentTypeJson);
 }
 
 // {"<content type>": {"schema": schema}}

@@ -39,10 +39,10 @@ TEST_P(RouterMatrix, PicksHandlerOrAnswers) {
     EXPECT_EQ(response.status, c.status) << c.method << " " << c.target;
     EXPECT_EQ(hit, c.hit) << c.method << " " << c.target;
     if (c.status == 404) {
-        EXPECT_EQ(response.text, "Not Found");
+        EXPECT_EQ(response.body(), "Not Found");
     }
     if (c.status == 405) {
-        EXPECT_EQ(response.text, "Method Not Allowed");
+        EXPECT_EQ(response.body(), "Method Not Allowed");
     }
 }
 
