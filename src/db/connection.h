@@ -19,22 +19,40 @@
 
 namespace db {
 
+// What a failure means to those who handle it. Each backend decides it once, where it raises the
+// failure, from its own codes; nobody after it looks at codes or message texts again.
+enum class ErrorKind {
+    // The connection is unusable and is never used again: its link is gone or timed out (SQLSTATE class
+    // 08, HYT00, HYT01, a connection the driver found dead), or an SQLite file can no longer be read as a
+    // database (I/O error, corruption, not a database, cannot open).
+    link_lost,
+    // The connection's own time limit stopped the statement (Overtime): nothing is wrong with either.
+    timed_out,
+    // The statement named a column the table does not have (any more): SQL Server's error 207. SQLite
+    // tells this apart from its other refusals by message only, and reports it as `refused`.
+    unknown_column,
+    // The database refused the statement or its change: no such table or column, a constraint, a right,
+    // the syntax (SQLSTATE classes 23, 28 and 42; SQLite's SQLITE_ERROR and SQLITE_CONSTRAINT).
+    refused,
+    other,
+};
+
 // A failure of the database or its driver. The message is the database's own (never a password or a
 // parameter value); sqlstate and native carry the driver's diagnostic codes where it gives them: the
 // ODBC SQLSTATE and the server's error number, or for SQLite an empty state and its extended result code.
 struct Error : std::runtime_error {
-    explicit Error(const std::string& message, std::string state = {}, long native_code = 0)
-        : std::runtime_error(message), sqlstate(std::move(state)), native(native_code) {}
+    explicit Error(const std::string& message, std::string state = {}, long native_code = 0,
+                   ErrorKind error_kind = ErrorKind::other)
+        : std::runtime_error(message), sqlstate(std::move(state)), native(native_code), kind(error_kind) {}
     std::string sqlstate;
     long native = 0;
-    // The backend found the connection itself dead (a dropped socket), whatever the codes say.
-    bool link_lost = false;
+    ErrorKind kind = ErrorKind::other;
 };
 
 // A statement stopped because the connection's time limit (Connection::limit_time) passed. Nothing is
 // wrong with the connection or the statement: the same work may be run again without a limit.
 struct Overtime : Error {
-    Overtime() : Error("the statement ran past its time limit") {}
+    Overtime() : Error("the statement ran past its time limit", {}, 0, ErrorKind::timed_out) {}
 };
 
 // SQL Server type families, as far as they decide how a value is written out.
@@ -136,13 +154,9 @@ public:
     }
 };
 
-// A failure that leaves the connection unusable: the link is gone or timed out (SQLSTATE class 08,
-// HYT00, HYT01, or a connection its backend found dead), or an SQLite file can no longer be read as a
-// database (I/O error, corruption, not a database, cannot open). Such a connection is never used again.
-bool is_link_failure(Dialect dialect, const Error& failure);
-
-// A statement named a column the table does not have (any more): SQLite's "no such column", SQL Server's
-// error 207.
-bool is_unknown_column(Dialect dialect, const Error& failure);
+// The kinds of the backends' codes, for the backends: an SQLite extended result code; an ODBC SQLSTATE
+// with the server's error number.
+ErrorKind sqlite_error_kind(long extended_code);
+ErrorKind odbc_error_kind(std::string_view sqlstate, long native);
 
 } // namespace db

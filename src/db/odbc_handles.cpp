@@ -75,8 +75,10 @@ const DiagRecord* main_record(const std::vector<DiagRecord>& records) {
 void fail(SQLSMALLINT type, SQLHANDLE handle, std::string_view context) {
     const auto records = diagnostic_records(type, handle);
     const auto first = main_record(records);
-    throw Error(std::string(context) + diagnostic_message(records), first ? first->state : std::string(),
-                first ? first->native : 0);
+    const std::string state = first ? first->state : std::string();
+    const long native = first ? first->native : 0;
+    throw Error(std::string(context) + diagnostic_message(records), state, native,
+                odbc_error_kind(state, native));
 }
 
 void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string_view context) {

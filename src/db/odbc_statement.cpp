@@ -124,7 +124,7 @@ private:
             if (SQL_SUCCEEDED(
                     SQLGetConnectAttr(session_->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
                 dead == SQL_CD_TRUE)
-                e.link_lost = true;
+                e.kind = ErrorKind::link_lost;
             throw;
         }
     }

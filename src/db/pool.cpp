@@ -150,7 +150,7 @@ bool Lease::broken() const {
 }
 
 bool Lease::note_failure(const Error& failure) {
-    if (!entry_ || !is_link_failure(entry_->connection->dialect(), failure)) return false;
+    if (!entry_ || failure.kind != ErrorKind::link_lost) return false;
     entry_->broken = true;
     return true;
 }
@@ -231,7 +231,8 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
         // closed rather than kept.
         const auto checked = options_.clock->now();
         take_idle(doomed, [&](const PooledConnection& entry) {
-            return entry.key != params || entry.file_generation != file_generation_ || expired(entry, checked);
+            return entry.key != params || entry.file_generation != file_generation_ ||
+                   expired(entry, checked);
         });
         if (reuse == Reuse::pooled && !idle_.empty()) {
             auto entry = std::move(idle_.back());
@@ -294,9 +295,9 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
     entry->reused = false;
     entry->shrunk = false;
     const bool keep = !entry->broken && !stopping_ && entry->generation == generation_ &&
-                      entry->file_generation == file_generation_ && current_ &&
-                      entry->key == *current_ && now - entry->opened < options_.max_lifetime &&
-                      entry->connection && entry->connection->is_open();
+                      entry->file_generation == file_generation_ && current_ && entry->key == *current_ &&
+                      now - entry->opened < options_.max_lifetime && entry->connection &&
+                      entry->connection->is_open();
     if (keep) {
         try {
             idle_.push_back(std::move(entry));
@@ -314,9 +315,9 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
 void Pool::note_file(const std::optional<platform::FileStamp>& now) {
     // While one of our leases writes, the file's size and time change by our own doing: only another file
     // at the path (or none) tells then.
-    const bool same = now && file_state_ ? (writers_ > 0 ? now->same_file(*file_state_)
-                                                          : now->same_state(*file_state_))
-                                         : !now && !file_state_;
+    const bool same = now && file_state_
+                          ? (writers_ > 0 ? now->same_file(*file_state_) : now->same_state(*file_state_))
+                          : !now && !file_state_;
     if (!same) ++file_generation_;
     file_state_ = now;
 }

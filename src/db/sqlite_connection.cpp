@@ -38,7 +38,8 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 [[noreturn]] void fail(sqlite3* db) {
     // Nothing here interrupts a connection but its time limit.
     if (sqlite3_errcode(db) == SQLITE_INTERRUPT) throw Overtime();
-    throw Error(sqlite3_errmsg(db), {}, sqlite3_extended_errcode(db));
+    const int code = sqlite3_extended_errcode(db);
+    throw Error(sqlite3_errmsg(db), {}, code, sqlite_error_kind(code));
 }
 
 void check(sqlite3* db, int rc) {

@@ -28,9 +28,10 @@ ResultSet Model::list(const http::QueryDict& query) {
         try {
             return select(conditions, remembered);
         } catch (const db::Error& e) {
-            // A column list remembered on this connection names a column the table no longer has: it is
-            // asked for again, once.
-            if (!remembered || !db::is_unknown_column(connection_.dialect(), e)) throw;
+            // The database refused a selection built on a column list remembered on this connection: the
+            // list may name a column the table no longer has. It is asked for again, once.
+            if (!remembered || (e.kind != db::ErrorKind::unknown_column && e.kind != db::ErrorKind::refused))
+                throw;
             connection_.forget(columns_memo());
             return select(conditions, remembered);
         }
@@ -41,7 +42,7 @@ ResultSet Model::list(const http::QueryDict& query) {
 }
 
 bool Model::lost_pooled_connection(const db::Error& failure) const {
-    return connection_.reused() && db::is_link_failure(connection_.dialect(), failure);
+    return connection_.reused() && failure.kind == db::ErrorKind::link_lost;
 }
 
 ResultSet Model::select(const std::vector<db::Condition>& conditions, bool& columns_remembered) {

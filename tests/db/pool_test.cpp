@@ -144,17 +144,22 @@ TEST(ConnectionPool, AnotherKeyDrainsTheOldConnections) {
     EXPECT_EQ(number(pool->acquire(params("two"))), 3);
 }
 
+// A failure as the ODBC backend raises it, its kind told by its codes.
+db::Error odbc_error(const char* message, const char* state, long native) {
+    return db::Error(message, state, native, db::odbc_error_kind(state, native));
+}
+
 TEST(ConnectionPool, BrokenConnectionIsNeverHandedOutAgain) {
     Ledger ledger;
     auto pool = make_pool(ledger);
     {
         auto lease = pool->acquire(params());
         // Not a link failure: the connection stays.
-        EXPECT_FALSE(lease.note_failure(db::Error("conflict", "23000", 547)));
+        EXPECT_FALSE(lease.note_failure(odbc_error("conflict", "23000", 547)));
         EXPECT_FALSE(lease.broken());
     }
     EXPECT_EQ(pool->idle_count(), 1u);
-    for (const auto& failure : {db::Error("link", "08S01", 0), db::Error("timeout", "HYT00", 0)}) {
+    for (const auto& failure : {odbc_error("link", "08S01", 0), odbc_error("timeout", "HYT00", 0)}) {
         auto lease = pool->acquire(params());
         EXPECT_TRUE(lease.note_failure(failure)) << failure.sqlstate;
         EXPECT_TRUE(lease.broken());

@@ -28,11 +28,13 @@ public:
         log_.parameters[index_][index] = std::to_string(value);
     }
     bool step() override {
-        if (!log_.fail_with.empty()) throw db::Error(log_.fail_with, "42S02", 208);
+        if (!log_.fail_with.empty())
+            throw db::Error(log_.fail_with, "42S02", 208, db::odbc_error_kind("42S02", 208));
         return false;
     }
     std::int64_t execute() override {
-        if (!log_.fail_with.empty()) throw db::Error(log_.fail_with, "23000", 547);
+        if (!log_.fail_with.empty())
+            throw db::Error(log_.fail_with, "23000", 547, db::odbc_error_kind("23000", 547));
         ++log_.executions;
         return 0;
     }
