@@ -156,8 +156,8 @@ private:
     std::optional<Params> current_; // the key served now
     std::uint64_t generation_ = 0;  // raised by close_all: older connections close when they come back
     std::optional<platform::FileStamp> file_state_; // the database file as last seen (SQLite)
-    std::uint64_t file_generation_ = 0;            // raised when another file (or content) is at the path
-    int writers_ = 0;                              // leases that may be writing to the database
+    std::uint64_t file_generation_ = 0;             // raised when another file (or content) is at the path
+    int writers_ = 0;                               // leases that may be writing to the database
     bool stopping_ = false;
     std::thread reaper_;
 };

@@ -1,8 +1,8 @@
 // The front: everything the service does with a request between reading it and writing its answer.
 //
 // A request passes the steps (steps.h, auth.h) and then the router; whatever escapes as an exception
-// becomes the error page (500), logged with its cause. After the chain the response is finished: a JSON
-// content becomes an application/json body, a text becomes a text/html body. The front also owns the
+// becomes the error page (500), logged with its cause. The response carries one body with its content
+// type, as its handler or a step set it (message.h). The front also owns the
 // request rules that do not depend on a route: the method a POST stands for, the answer when too many
 // requests are in processing, the answers to requests that cannot be read, and which answers close the
 // connection. It is built once before the listener opens and only read afterwards.

@@ -17,7 +17,7 @@ namespace http {
 
 using QueryDict = std::map<std::string, std::string, std::less<>>;
 
-// Decodes "%XX", "%%" and "+"; throws DecodeError for a "%" not followed by two hexadecimal digits.
+// Decodes "%XX", "%%" and "+"; throws text::EncodingError for a "%" not followed by two hexadecimal digits.
 // The result is valid UTF-8: byte sequences that are not become U+FFFD.
 std::string percent_decode(std::string_view text);
 

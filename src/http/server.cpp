@@ -2,9 +2,10 @@
 // server.h. The session itself is in session.h, shared with HTTPS (tls_session.cpp).
 //
 // I/O runs on a few threads, each with an io_context of its own; connections are spread over them in turn,
-// and each stays on its thread, so that its handlers run one after the other without a strand. A request,
-// once read, is handed to the worker pool, because handlers may wait on a database; the answer comes back to
-// the connection's thread to be written. Nothing but the in-flight count and the answer budget is shared
+// and each stays on its thread, so that its handlers run one after the other without a strand. A request
+// that never waits is answered on the connection's thread; a list is tried there under a short deadline;
+// anything that may wait on a database is handed to the worker pool, and its answer comes back to the
+// connection's thread to be written. Nothing but the in-flight count and the answer budget is shared
 // between connections, whichever listener they came through.
 #include "http/server.h"
 

@@ -4,8 +4,9 @@
 // Front answer it (on a worker thread when it may wait), and write the answer with Content-Length and a
 // Connection header. At most `max_in_flight` requests are processed at once; one more gets the front's
 // busy answer at once without being processed. Start opens the listeners and returns; stop closes them and
-// drops every connection. A listener serves plain HTTP or, given a TLS context, HTTPS; both kinds share
-// the limits above, the answer budget, the access log and the graceful stop.
+// the idle connections, lets the requests in processing write their answers, then closes the rest. A
+// listener serves plain HTTP or, given a TLS context, HTTPS; both kinds share the limits above, the answer
+// budget, the access log and the graceful stop.
 #pragma once
 
 #include "http/front.h"

@@ -11,7 +11,7 @@
 namespace resources {
 
 struct Resource {
-    std::string_view name;  // in the error texts: "Erro ao listar <name>: ", "Erro ao excluir <name>:"
+    std::string_view name;  // in the error and log texts: "Erro ao excluir <name>:", "list of <name> failed"
     std::string_view path;  // base path of the routes: "/categeqp"
     std::string_view table; // the table listed and deleted from; for a view, the name of its selection
     std::string_view key;   // key column, also the member of the delete answer; empty: deletes are refused

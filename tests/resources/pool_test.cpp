@@ -94,10 +94,12 @@ TEST(ConnectionReuse, RemovedOrRenamedColumnNeverBreaksTheList) {
 
 // The live file has seen writes since the copy was taken, as a restored backup's has: SQLite itself
 // tells a copy written into a file it has open by the write count in the file's header.
-constexpr const char* kOldCategories = R"(CREATE TABLE "CategEQP" ("IdCatEQP" int PRIMARY KEY, "GrupoEQP" text);
+constexpr const char* kOldCategories =
+    R"(CREATE TABLE "CategEQP" ("IdCatEQP" int PRIMARY KEY, "GrupoEQP" text);
                                          INSERT INTO "CategEQP" VALUES (1, 'old'), (2, 'old');
                                          UPDATE "CategEQP" SET "GrupoEQP" = 'OLD';)";
-constexpr const char* kNewCategories = R"(CREATE TABLE "CategEQP" ("IdCatEQP" int PRIMARY KEY, "GrupoEQP" text);
+constexpr const char* kNewCategories =
+    R"(CREATE TABLE "CategEQP" ("IdCatEQP" int PRIMARY KEY, "GrupoEQP" text);
                                          INSERT INTO "CategEQP" VALUES (1, 'NEW'), (2, 'NEW');)";
 constexpr const char* kOldList = R"([{"idcateqp":1,"grupoeqp":"OLD"},{"idcateqp":2,"grupoeqp":"OLD"}])";
 constexpr const char* kNewList = R"([{"idcateqp":1,"grupoeqp":"NEW"},{"idcateqp":2,"grupoeqp":"NEW"}])";
