@@ -10,6 +10,7 @@
 #include "resources/integer.h"
 #include "resources/model.h"
 #include "resources/texts.h"
+#include "json/error.h"
 #include "json/row_encoder.h"
 #include "json/writer.h"
 
@@ -113,7 +114,8 @@ struct Handlers {
         }
     }
 
-    // 404 for no row, else the rows as JSON.
+    // 404 for no row, else the rows as JSON. A stored value without the shape its column type promises
+    // fails the list: the client gets the error page with the encoder's words, the log names the list.
     void answer_rows(const ResultSet& result, http::Response& response) const {
         if (result.empty) {
             response.send(404, texts::kNoRecords);
@@ -121,7 +123,12 @@ struct Handlers {
         }
         const auto expected = last_list_size.load(std::memory_order_relaxed);
         std::string body = response.body_buffer(expected + expected / 8);
-        json::encode_rows(*result.rows, body);
+        try {
+            json::encode_rows(*result.rows, body);
+        } catch (const json::Error& e) {
+            log.error("list of " + std::string(resource.name) + " failed: " + e.what());
+            throw http::ReportedError(e.what());
+        }
         last_list_size.store(body.size(), std::memory_order_relaxed);
         response.send_json(std::move(body));
     }

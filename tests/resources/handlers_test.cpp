@@ -70,6 +70,21 @@ TEST(ResourceHandlers, FailingStatementAnswersErrorPage) {
     EXPECT_EQ(db.get("/categeqp?GrupoEQP=NOTEBOOK").status, 200);
 }
 
+// A stored value that does not have its column type's shape fails the list with the encoder's words on
+// the error page, and the log names the list and the field (not a request that could not be decoded).
+TEST(ResourceHandlers, MalformedStoredValueIsLoggedAsTheListsFailure) {
+    ServiceWithDatabase db(R"(CREATE TABLE "Modelo" ("IdMDL" int, "LancadoEm" date);
+                              INSERT INTO "Modelo" VALUES (1, 'not a date');)");
+    const auto a = db.get("/modelo");
+    EXPECT_EQ(a.status, 500);
+    EXPECT_NE(a.body.find("Invalid stored date value in field &quot;lancadoem&quot;"), std::string::npos) << a.body;
+    const std::string log = db.service().log().text();
+    EXPECT_NE(log.find("error: list of Modelo failed: Invalid stored date value in field \"lancadoem\""),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("could not be decoded"), std::string::npos) << log;
+}
+
 // The operator finds the cause the client is not shown: one line naming the resource, with the database's
 // message and its code, and nothing of the request's filter values (only the access line shows the query).
 TEST(ResourceHandlers, FailingStatementLogsTheDatabasesMessage) {
