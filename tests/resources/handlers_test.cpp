@@ -77,7 +77,8 @@ TEST(ResourceHandlers, MalformedStoredValueIsLoggedAsTheListsFailure) {
                               INSERT INTO "Modelo" VALUES (1, 'not a date');)");
     const auto a = db.get("/modelo");
     EXPECT_EQ(a.status, 500);
-    EXPECT_NE(a.body.find("Invalid stored date value in field &quot;lancadoem&quot;"), std::string::npos) << a.body;
+    EXPECT_NE(a.body.find("Invalid stored date value in field &quot;lancadoem&quot;"), std::string::npos)
+        << a.body;
     const std::string log = db.service().log().text();
     EXPECT_NE(log.find("error: list of Modelo failed: Invalid stored date value in field \"lancadoem\""),
               std::string::npos)
