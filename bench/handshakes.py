@@ -8,25 +8,20 @@ Usage: handshakes.py PID PORT [N] [ROUNDS] [SETTLE]   (the service serves HTTPS 
 """
 import select, socket, ssl, sys, time
 
+from process_memory import rss_mb
+
 pid, port = int(sys.argv[1]), int(sys.argv[2])
 count = int(sys.argv[3]) if len(sys.argv) > 3 else 600
 rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 3
 settle = float(sys.argv[5]) if len(sys.argv) > 5 else 4.0
 
 
-def rss_mb():
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
-
 
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
 context.check_hostname = False
 context.verify_mode = ssl.CERT_NONE
 
-print(f"idle: RSS {rss_mb():.1f} MB")
+print(f"idle: RSS {rss_mb(pid):.1f} MB")
 for round_number in range(1, rounds + 1):
     held = []
     for _ in range(count):
@@ -45,9 +40,9 @@ for round_number in range(1, rounds + 1):
         readable, _, _ = select.select(waiting, [], [], 1.0)
         answered = set(readable)
         waiting = [s for s in waiting if s not in answered]
-    peak = rss_mb()
+    peak = rss_mb(pid)
     for tls in held:
         tls.close()
     time.sleep(settle)
     print(f"round {round_number}: {count} handshakes held: RSS {peak:.1f} MB "
-          f"({len(waiting)} unanswered); {settle:.0f} s after they closed: RSS {rss_mb():.1f} MB")
+          f"({len(waiting)} unanswered); {settle:.0f} s after they closed: RSS {rss_mb(pid):.1f} MB")

@@ -7,17 +7,12 @@ Usage: nonreaders.py PID AUTH_HEADER [N] [PATH] [WAIT]   (the service listens on
 """
 import socket, sys, time
 
+from process_memory import rss_mb
+
 pid, auth = int(sys.argv[1]), sys.argv[2]
 count = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
 path = sys.argv[4] if len(sys.argv) > 4 else "/pessoafj?Raz%C3%A3o=A*"
 
-
-def rss_mb():
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
 
 
 def ping():
@@ -33,7 +28,7 @@ def ping():
     return data.split(b" ", 2)[1].decode() if data else "none"
 
 
-before = rss_mb()
+before = rss_mb(pid)
 print(f"before: RSS {before:.1f} MB")
 clients = []
 request = f"GET {path} HTTP/1.1\r\nHost: x\r\n{auth}\r\n\r\n".encode()
@@ -46,7 +41,7 @@ for _ in range(count):
 peak = before
 deadline = time.time() + 30
 while time.time() < deadline:
-    peak = max(peak, rss_mb())
+    peak = max(peak, rss_mb(pid))
     time.sleep(0.2)
 print(f"{count} clients that never read: peak RSS {peak:.1f} MB; /ping meanwhile: {ping()}")
 # How many got an answer started (a status line within the first bytes), how many the busy answer.
@@ -65,11 +60,11 @@ print(f"answers begun: {started} lists, {busy} busy answers, {count - started - 
 for s in clients:
     s.close()
 time.sleep(3)
-after = rss_mb()
+after = rss_mb(pid)
 print(f"3 s after they left: RSS {after:.1f} MB ({after - before:+.1f} MB from before)")
 # Optionally later again: pooled database connections close after their idle time (60 s).
 wait = int(sys.argv[5]) if len(sys.argv) > 5 else 0
 if wait > 0:
     time.sleep(wait)
-    after = rss_mb()
+    after = rss_mb(pid)
     print(f"{wait + 3} s after they left: RSS {after:.1f} MB ({after - before:+.1f} MB from before)")
