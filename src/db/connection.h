@@ -8,6 +8,7 @@
 // All failures are reported as db::Error with the database's (or driver's) own message.
 #pragma once
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -111,19 +112,21 @@ public:
     virtual double real(int index) = 0;
     virtual std::string_view blob(int index) = 0;
 
-    // What a reader derives from the columns (their JSON member names, say), kept with the statement for
-    // its next runs: a statement prepared once and run for many requests then pays for it once. The
-    // statement drops it whenever its columns may have changed, so a reader finding it set may use it.
-    // One kind of reader keeps it: the JSON row encoder.
-    const std::shared_ptr<const void>& derived() const { return derived_; }
-    void keep_derived(std::shared_ptr<const void> derived) { derived_ = std::move(derived); }
+    // What a reader derives from the columns, of the reader's own type, kept with the statement for its
+    // next runs: a statement prepared once and run for many requests then pays for it once. The statement
+    // drops it whenever its columns may have changed, so a reader finding it may use it. Null when there is
+    // none of that type.
+    template <typename Derived> const Derived* derived() const { return std::any_cast<Derived>(&derived_); }
+    template <typename Derived> const Derived& keep_derived(Derived derived) {
+        return derived_.emplace<Derived>(std::move(derived));
+    }
 
 protected:
     // For implementations: the columns were described anew.
     void columns_changed() { derived_.reset(); }
 
 private:
-    std::shared_ptr<const void> derived_;
+    std::any derived_;
 };
 
 class Connection {

@@ -41,7 +41,7 @@ struct PooledConnection {
     };
     std::map<std::string, Cached, std::less<>> statements;
     std::uint64_t uses = 0;
-    std::map<std::string, std::string> memos;
+    std::any notes;
 
     PooledConnection() = default;
     PooledConnection(const PooledConnection&) = delete;
@@ -117,18 +117,9 @@ void Lease::forget_statement(std::string_view sql) {
         entry_->statements.erase(found);
 }
 
-const std::string* Lease::memo(const std::string& key) const {
-    if (!entry_) return nullptr;
-    const auto found = entry_->memos.find(key);
-    return found == entry_->memos.end() ? nullptr : &found->second;
-}
-
-void Lease::remember(const std::string& key, std::string value) {
-    if (entry_) entry_->memos[key] = std::move(value);
-}
-
-void Lease::forget(const std::string& key) {
-    if (entry_) entry_->memos.erase(key);
+std::any& Lease::notes_slot() {
+    if (!entry_) throw Error("no connection is leased");
+    return entry_->notes;
 }
 
 bool Lease::limit_time(std::chrono::steady_clock::time_point deadline) {

@@ -15,7 +15,8 @@
 // no list reads pages SQLite kept from the file as it was.
 //
 // Per connection the pool keeps its statements, prepared once for each text and reset between uses, and
-// small remembered texts (memos) its users derive from the connection, which live as long as it does.
+// the facts its user keeps about the connection (notes, of the user's own type), which live as long as it
+// does.
 #pragma once
 
 #include "db/connection.h"
@@ -23,6 +24,7 @@
 #include "timing/clock.h"
 
 #include <algorithm>
+#include <any>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -81,10 +83,14 @@ public:
     // Drops the statement of `sql`, if the connection keeps one.
     void forget_statement(std::string_view sql);
 
-    // A text remembered on this connection under `key`; null when there is none.
-    const std::string* memo(const std::string& key) const;
-    void remember(const std::string& key, std::string value);
-    void forget(const std::string& key);
+    // The facts the lease's user keeps about this connection (what it asked the database once), of its
+    // own type, made empty on first use; they live as long as the connection. A user of another type
+    // starts afresh.
+    template <typename Notes> Notes& notes() {
+        auto& slot = notes_slot();
+        if (auto* kept = std::any_cast<Notes>(&slot)) return *kept;
+        return slot.emplace<Notes>();
+    }
 
     // Limits how long the connection's statements may run during this lease; see Connection::limit_time.
     // The limit is lifted when the lease ends.
@@ -105,6 +111,7 @@ private:
     friend class Pool;
     Lease(std::shared_ptr<Pool> pool, std::unique_ptr<PooledConnection> entry);
     void release() noexcept;
+    std::any& notes_slot();
 
     std::shared_ptr<Pool> pool_; // a lease keeps its pool alive
     std::unique_ptr<PooledConnection> entry_;

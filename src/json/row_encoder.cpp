@@ -23,6 +23,8 @@ struct Field {
     db::TypeKind kind; // when the column's kind holds for every row
     bool kind_per_row; // else: asked per cell
 };
+// The fields of a statement's columns, kept with the statement (db::Statement::derived).
+using Fields = std::shared_ptr<const std::vector<Field>>;
 
 std::string_view trim_trailing_blanks(std::string_view s) {
     while (!s.empty() && s.back() == ' ')
@@ -35,8 +37,10 @@ public:
     // The fields are kept with the statement, which drops them when its columns change: a statement
     // prepared once and run for many requests computes its keys once.
     explicit RowEncoder(db::Statement& st) : st_(st) {
-        fields_ = std::static_pointer_cast<const std::vector<Field>>(st.derived());
-        if (fields_) return;
+        if (const auto* kept = st.derived<Fields>()) {
+            fields_ = *kept;
+            return;
+        }
         auto fields = std::make_shared<std::vector<Field>>();
         const int count = st.column_count();
         fields->reserve(static_cast<std::size_t>(count));
@@ -47,8 +51,7 @@ public:
             EscapedKey escaped(key);
             fields->push_back(Field{i, std::move(key), std::move(escaped), column.kind, column.kind_per_row});
         }
-        fields_ = fields;
-        st.keep_derived(fields_);
+        fields_ = st.keep_derived<Fields>(std::move(fields));
     }
 
     void write_row(Writer& w) {
@@ -116,7 +119,7 @@ private:
     }
 
     db::Statement& st_;
-    std::shared_ptr<const std::vector<Field>> fields_;
+    Fields fields_;
     EmbeddedJson embedded_;
     std::string scratch_;
 };

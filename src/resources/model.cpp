@@ -32,7 +32,8 @@ ResultSet Model::list(const http::QueryDict& query) {
             // list may name a column the table no longer has. It is asked for again, once.
             if (!remembered || (e.kind != db::ErrorKind::unknown_column && e.kind != db::ErrorKind::refused))
                 throw;
-            connection_.forget(columns_memo());
+            auto& known = connection_.notes<ConnectionFacts>().published_columns;
+            if (const auto found = known.find(resource_.table); found != known.end()) known.erase(found);
             return select(conditions, remembered);
         }
     } catch (const db::Error& e) {
@@ -72,17 +73,15 @@ void Model::narrow_by_range(std::vector<db::Condition>& conditions) {
         if (condition.pattern) continue;
         auto prefix = db::caseless_prefix(condition.value);
         if (prefix.empty()) continue;
-        const auto memo_key =
-            "text order of " + std::string(resource_.table) + "." + std::string(condition.column);
-        const auto* known = connection_.memo(memo_key);
-        if (known == nullptr) {
-            connection_.remember(
-                memo_key, connection_.connection().text_ordered_column(resource_.table, condition.column)
-                              ? "yes"
-                              : "no");
-            known = connection_.memo(memo_key);
-        }
-        if (*known == "yes") condition.range_prefix = std::move(prefix);
+        auto& known = connection_.notes<ConnectionFacts>().text_ordered;
+        const auto column = std::string(resource_.table) + "." + std::string(condition.column);
+        auto found = known.find(column);
+        if (found == known.end())
+            found = known
+                        .emplace(column, connection_.connection().text_ordered_column(resource_.table,
+                                                                                      condition.column))
+                        .first;
+        if (found->second) condition.range_prefix = std::move(prefix);
     }
 }
 
@@ -102,19 +101,15 @@ db::Selection Model::selection(bool& columns_remembered) {
     return selection;
 }
 
-std::string Model::columns_memo() const {
-    return "columns of " + std::string(resource_.table);
-}
-
 // The table's columns as the database has them, less the withheld ones. Asking the table (rather than
 // listing the columns here) keeps every column the ERP adds, while a withheld column can never slip
 // through under another spelling of its name. The list is remembered on the connection, so it is as old
 // as the connection at most; a column removed since makes the selection fail, and list() asks again.
 std::string Model::published_columns(db::Dialect dialect, bool& remembered) {
-    const auto memo_key = columns_memo();
-    if (const auto* known = connection_.memo(memo_key)) {
+    auto& known = connection_.notes<ConnectionFacts>().published_columns;
+    if (const auto found = known.find(resource_.table); found != known.end()) {
         remembered = true;
-        return *known;
+        return found->second;
     }
     remembered = false;
     auto probe = connection_.connection().prepare(db::columns_statement(dialect, resource_.table));
@@ -130,7 +125,7 @@ std::string Model::published_columns(db::Dialect dialect, bool& remembered) {
         list += db::quote_identifier(dialect, name);
     }
     if (list.empty()) throw db::Error("the table has no column to list");
-    connection_.remember(memo_key, list);
+    known.insert_or_assign(std::string(resource_.table), list);
     return list;
 }
 

@@ -13,6 +13,8 @@
 #include "resources/resource.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,15 @@ namespace resources {
 struct ResultSet {
     db::Statement* rows = nullptr;
     bool empty = true;
+};
+
+// What the model learns about a connection's tables and keeps with the connection (db::Lease::notes): it
+// is as old as the connection at most.
+struct ConnectionFacts {
+    // Per table, its published columns as a selection list ("[A], [B]"): every column but the withheld.
+    std::map<std::string, std::string, std::less<>> published_columns;
+    // Per "table.column": whether a range over the column can narrow a comparison by upper case.
+    std::map<std::string, bool, std::less<>> text_ordered;
 };
 
 class Model {
@@ -47,7 +58,6 @@ private:
     void narrow_by_range(std::vector<db::Condition>& conditions);
     db::Selection selection(bool& columns_remembered);
     std::string published_columns(db::Dialect dialect, bool& remembered);
-    std::string columns_memo() const;
 
     const Resource& resource_;
     db::Lease connection_;
