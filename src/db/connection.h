@@ -58,31 +58,31 @@ struct Overtime : Error {
 
 // SQL Server type families, as far as they decide how a value is written out.
 enum class TypeKind {
-    Char,     // char, nchar: trailing blanks removed
-    Text,     // varchar, nvarchar, text, ntext and their max forms
-    Guid,     // uniqueidentifier
-    Bit,      // bit
-    Integer,  // tinyint, smallint, int, bigint
-    Decimal,  // decimal, numeric, money, smallmoney, float
-    Real,     // real: single precision, widened
-    Date,     // date
-    Time,     // time
-    DateTime, // datetime, datetime2, smalldatetime
-    Image,    // image, varbinary(max): written as Base64
-    Binary,   // binary, varbinary(n), rowversion: written as Base64 too
-    Unknown,  // anything else (xml among them): written as text
+    fixed_text, // char, nchar: trailing blanks removed
+    text,       // varchar, nvarchar, text, ntext and their max forms
+    guid,       // uniqueidentifier
+    bit,        // bit
+    integer,    // tinyint, smallint, int, bigint
+    decimal,    // decimal, numeric, money, smallmoney, float
+    real,       // real: single precision, widened
+    date,       // date
+    time,       // time
+    date_time,  // datetime, datetime2, smalldatetime
+    image,      // image, varbinary(max): written as Base64
+    binary,     // binary, varbinary(n), rowversion: written as Base64 too
+    unknown,    // anything else (xml among them): written as text
 };
 
 struct Column {
     std::string name; // as the database reports it (UTF-8)
-    TypeKind kind = TypeKind::Unknown;
+    TypeKind kind = TypeKind::unknown;
     // The kind follows each row's value (an SQLite column without a declared type, a computed one): it
     // is to be asked for cell by cell. Otherwise it holds for every row of the result.
     bool kind_per_row = false;
 };
 
 // The SQL dialect a connection speaks; statement texts differ in bounding rows and quoting names.
-enum class Dialect { SqlServer, SQLite };
+enum class Dialect { sql_server, sqlite };
 
 class Statement {
 public:

@@ -5,27 +5,27 @@ namespace db {
 namespace {
 
 // SQLite's primary result codes (the low byte of an extended code).
-constexpr long sqlite_error = 1;
-constexpr long sqlite_ioerr = 10;
-constexpr long sqlite_corrupt = 11;
-constexpr long sqlite_cantopen = 14;
-constexpr long sqlite_constraint = 19;
-constexpr long sqlite_notadb = 26;
+constexpr long kSqliteError = 1;
+constexpr long kSqliteIoerr = 10;
+constexpr long kSqliteCorrupt = 11;
+constexpr long kSqliteCantopen = 14;
+constexpr long kSqliteConstraint = 19;
+constexpr long kSqliteNotadb = 26;
 
 // SQL Server: "Invalid column name '%.*ls'."
-constexpr long sqlserver_invalid_column = 207;
+constexpr long kSqlserverInvalidColumn = 207;
 
 } // namespace
 
 ErrorKind sqlite_error_kind(long extended_code) {
     switch (extended_code & 0xFF) {
-    case sqlite_ioerr:
-    case sqlite_corrupt:
-    case sqlite_cantopen:
-    case sqlite_notadb:
+    case kSqliteIoerr:
+    case kSqliteCorrupt:
+    case kSqliteCantopen:
+    case kSqliteNotadb:
         return ErrorKind::link_lost;
-    case sqlite_error:
-    case sqlite_constraint:
+    case kSqliteError:
+    case kSqliteConstraint:
         return ErrorKind::refused;
     default:
         return ErrorKind::other;
@@ -34,7 +34,7 @@ ErrorKind sqlite_error_kind(long extended_code) {
 
 ErrorKind odbc_error_kind(std::string_view sqlstate, long native) {
     if (sqlstate.starts_with("08") || sqlstate == "HYT00" || sqlstate == "HYT01") return ErrorKind::link_lost;
-    if (native == sqlserver_invalid_column) return ErrorKind::unknown_column;
+    if (native == kSqlserverInvalidColumn) return ErrorKind::unknown_column;
     if (sqlstate.starts_with("23") || sqlstate.starts_with("28") || sqlstate.starts_with("42"))
         return ErrorKind::refused;
     return ErrorKind::other;

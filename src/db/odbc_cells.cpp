@@ -50,41 +50,41 @@ enum SqlType : int {
 };
 
 // The largest varbinary(n); a bigger column size (or none) is varbinary(max).
-constexpr std::uint64_t max_fixed_binary = 8000;
+constexpr std::uint64_t kMaxFixedBinary = 8000;
 
 Fetch fetch_for(TypeKind kind, SQLSMALLINT sql_type) {
     switch (kind) {
-    case TypeKind::Char:
-    case TypeKind::Text:
-    case TypeKind::Unknown:
-        return Fetch::WideText;
-    case TypeKind::Guid:
-        return Fetch::Guid;
-    case TypeKind::Bit:
-        return Fetch::Bit;
-    case TypeKind::Integer:
-        return Fetch::Integer;
-    case TypeKind::Decimal:
+    case TypeKind::fixed_text:
+    case TypeKind::text:
+    case TypeKind::unknown:
+        return Fetch::wide_text;
+    case TypeKind::guid:
+        return Fetch::guid;
+    case TypeKind::bit:
+        return Fetch::bit;
+    case TypeKind::integer:
+        return Fetch::integer;
+    case TypeKind::decimal:
         // decimal, numeric and money come as their exact digits, which parse to the nearest double.
-        return sql_type == SQL_DECIMAL || sql_type == SQL_NUMERIC ? Fetch::ExactNumber : Fetch::Double;
-    case TypeKind::Real:
-        return Fetch::Float;
-    case TypeKind::Date:
-        return Fetch::Date;
-    case TypeKind::Time:
-        return Fetch::Time;
-    case TypeKind::DateTime:
-        return Fetch::Timestamp;
-    case TypeKind::Image:
-    case TypeKind::Binary:
-        return Fetch::Binary;
+        return sql_type == SQL_DECIMAL || sql_type == SQL_NUMERIC ? Fetch::exact_number : Fetch::double_;
+    case TypeKind::real:
+        return Fetch::float_;
+    case TypeKind::date:
+        return Fetch::date;
+    case TypeKind::time:
+        return Fetch::time;
+    case TypeKind::date_time:
+        return Fetch::timestamp;
+    case TypeKind::image:
+    case TypeKind::binary:
+        return Fetch::binary;
     }
-    return Fetch::WideText;
+    return Fetch::wide_text;
 }
 
 bool is_number(Fetch fetch) {
-    return fetch == Fetch::Integer || fetch == Fetch::Bit || fetch == Fetch::ExactNumber ||
-           fetch == Fetch::Double || fetch == Fetch::Float;
+    return fetch == Fetch::integer || fetch == Fetch::bit || fetch == Fetch::exact_number ||
+           fetch == Fetch::double_ || fetch == Fetch::float_;
 }
 
 void append_digits(std::string& out, unsigned value, int width) {
@@ -148,7 +148,7 @@ bool get_chunks(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT c_type, std
 
 std::string number_text(Fetch fetch, const Cell& c) {
     std::array<char, 32> text{};
-    const auto [end, error] = fetch == Fetch::Integer || fetch == Fetch::Bit
+    const auto [end, error] = fetch == Fetch::integer || fetch == Fetch::bit
                                   ? std::to_chars(text.data(), text.data() + text.size(), c.integer)
                                   : std::to_chars(text.data(), text.data() + text.size(), c.real);
     return error == std::errc{} ? std::string(text.data(), end) : std::string();
@@ -166,12 +166,12 @@ template <typename T> T parse(std::string_view text, int index) {
 template <typename T> T cell_number(Fetch fetch, const Cell& c, int index) {
     if (c.null) return 0;
     switch (fetch) {
-    case Fetch::Integer:
-    case Fetch::Bit:
+    case Fetch::integer:
+    case Fetch::bit:
         return static_cast<T>(c.integer);
-    case Fetch::ExactNumber:
-    case Fetch::Double:
-    case Fetch::Float:
+    case Fetch::exact_number:
+    case Fetch::double_:
+    case Fetch::float_:
         return static_cast<T>(c.real);
     default:
         return parse<T>(c.bytes, index);
@@ -184,52 +184,52 @@ TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string
     switch (sql_type) {
     case kChar:
     case kWChar:
-        return TypeKind::Char;
+        return TypeKind::fixed_text;
     case kVarChar:
     case kWVarChar:
     case kLongVarChar:
     case kWLongVarChar:
-        return TypeKind::Text;
+        return TypeKind::text;
     case kGuid:
-        return TypeKind::Guid;
+        return TypeKind::guid;
     case kBit:
-        return TypeKind::Bit;
+        return TypeKind::bit;
     case kTinyInt:
     case kSmallInt:
     case kInteger:
     case kBigInt:
-        return TypeKind::Integer;
+        return TypeKind::integer;
     case kNumeric:
     case kDecimal:
     case kFloat:
     case kDouble:
-        return TypeKind::Decimal;
+        return TypeKind::decimal;
     case kRealType:
-        return TypeKind::Real;
+        return TypeKind::real;
     case kDateV2:
     case kTypeDate:
-        return TypeKind::Date;
+        return TypeKind::date;
     case kTimeV2:
     case kTypeTime:
     case kSsTime2:
-        return TypeKind::Time;
+        return TypeKind::time;
     case kTimestampV2:
     case kTypeTimestamp:
-        return TypeKind::DateTime;
+        return TypeKind::date_time;
     case kLongVarBinary:
         // Drivers report image and varbinary(max) alike; both are large objects. A rowversion never is.
         return boost::beast::iequals(type_name, "timestamp") || boost::beast::iequals(type_name, "rowversion")
-                   ? TypeKind::Binary
-                   : TypeKind::Image;
+                   ? TypeKind::binary
+                   : TypeKind::image;
     case kVarBinary:
-        return column_size == 0 || column_size > max_fixed_binary ? TypeKind::Image : TypeKind::Binary;
+        return column_size == 0 || column_size > kMaxFixedBinary ? TypeKind::image : TypeKind::binary;
     case kBinary:
-        return TypeKind::Binary;
+        return TypeKind::binary;
     case kSsXml:
     case kSsVariant:
     case kSsTimestampOffset:
     default:
-        return TypeKind::Unknown;
+        return TypeKind::unknown;
     }
 }
 
@@ -269,7 +269,7 @@ void read_cell(SQLHSTMT statement, SQLUSMALLINT number, Fetch fetch, Cell& c) {
     c.bytes.clear();
     c.null = false;
     switch (fetch) {
-    case Fetch::WideText: {
+    case Fetch::wide_text: {
         std::string units;
         c.null = !get_chunks(statement, number, SQL_C_WCHAR, units);
         std::u16string wide(units.size() / 2, u'\0');
@@ -277,47 +277,47 @@ void read_cell(SQLHSTMT statement, SQLUSMALLINT number, Fetch fetch, Cell& c) {
         c.bytes = text::to_utf8(wide);
         return;
     }
-    case Fetch::Binary:
+    case Fetch::binary:
         c.null = !get_chunks(statement, number, SQL_C_BINARY, c.bytes);
         return;
-    case Fetch::ExactNumber: {
+    case Fetch::exact_number: {
         std::string digits;
         c.null = !get_chunks(statement, number, SQL_C_CHAR, digits);
         if (!c.null) c.real = parse<double>(digits, number - 1);
         return;
     }
-    case Fetch::Integer:
+    case Fetch::integer:
         c.integer = get_fixed<SQLBIGINT>(statement, number, SQL_C_SBIGINT, c);
         return;
-    case Fetch::Bit:
+    case Fetch::bit:
         c.integer = get_fixed<SQLCHAR>(statement, number, SQL_C_BIT, c) != 0;
         return;
-    case Fetch::Double:
+    case Fetch::double_:
         c.real = get_fixed<SQLDOUBLE>(statement, number, SQL_C_DOUBLE, c);
         return;
-    case Fetch::Float:
+    case Fetch::float_:
         // Single precision as stored; widening to double is exact.
         c.real = get_fixed<SQLREAL>(statement, number, SQL_C_FLOAT, c);
         return;
-    case Fetch::Date: {
+    case Fetch::date: {
         const auto value = get_fixed<SQL_DATE_STRUCT>(statement, number, SQL_C_TYPE_DATE, c);
         if (!c.null) append_date(c.bytes, value.year, value.month, value.day);
         return;
     }
-    case Fetch::Time:
-    case Fetch::Timestamp: {
+    case Fetch::time:
+    case Fetch::timestamp: {
         // A time of day also comes as a timestamp, the one C type every driver converts it to with
         // its fraction of a second; only its time part is kept.
         const auto value = get_fixed<SQL_TIMESTAMP_STRUCT>(statement, number, SQL_C_TYPE_TIMESTAMP, c);
         if (c.null) return;
-        if (fetch == Fetch::Timestamp) {
+        if (fetch == Fetch::timestamp) {
             append_date(c.bytes, value.year, value.month, value.day);
             c.bytes += ' ';
         }
         append_time(c.bytes, value.hour, value.minute, value.second, value.fraction);
         return;
     }
-    case Fetch::Guid: {
+    case Fetch::guid: {
         const auto value = get_fixed<SQLGUID>(statement, number, SQL_C_GUID, c);
         if (c.null) return;
         std::array<char, 40> text{};

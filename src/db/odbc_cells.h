@@ -18,11 +18,23 @@
 namespace db::odbc {
 
 // How a column's cells are read, chosen once per result set.
-enum class Fetch { WideText, Binary, Integer, Bit, ExactNumber, Double, Float, Date, Time, Timestamp, Guid };
+enum class Fetch {
+    wide_text,
+    binary,
+    integer,
+    bit,
+    exact_number,
+    double_, // trailing underscore: the type names are keywords
+    float_,
+    date,
+    time,
+    timestamp,
+    guid
+};
 
 struct ColumnInfo {
     Column column;
-    Fetch fetch = Fetch::WideText;
+    Fetch fetch = Fetch::wide_text;
 };
 
 struct Cell {

@@ -24,7 +24,7 @@ public:
     OdbcConnection(std::shared_ptr<Session> session, int query_timeout_seconds)
         : session_(std::move(session)), query_timeout_seconds_(query_timeout_seconds) {}
 
-    Dialect dialect() const override { return Dialect::SqlServer; }
+    Dialect dialect() const override { return Dialect::sql_server; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override {
         check_preparable(session_ != nullptr, sql);

@@ -45,13 +45,13 @@ public:
     }
 
     bool step_once() {
-        if (state_ == StatementState::Done) return false;
-        if (state_ == StatementState::Ready) {
-            state_ = StatementState::Done; // a failure below leaves no result to read
+        if (state_ == StatementState::done) return false;
+        if (state_ == StatementState::ready) {
+            state_ = StatementState::done; // a failure below leaves no result to read
             run();
             if (!open_result()) return false;
         }
-        state_ = StatementState::Done;
+        state_ = StatementState::done;
         const SQLRETURN rc = SQLFetch(handle());
         if (rc == SQL_NO_DATA) {
             // Done with the result: closing it now leaves the connection free for the next statement even
@@ -62,13 +62,13 @@ public:
         }
         check(rc, SQL_HANDLE_STMT, handle());
         read_row();
-        state_ = StatementState::Row;
+        state_ = StatementState::row;
         return true;
     }
 
     std::int64_t execute_once() {
         rewind();
-        state_ = StatementState::Done;
+        state_ = StatementState::done;
         const SQLRETURN rc = run();
         SQLLEN rows = 0;
         // A statement that changes nothing answers SQL_NO_DATA, which is success with no count.
@@ -87,7 +87,7 @@ public:
         parameters_.clear();
         columns_.clear();
         cells_.clear();
-        state_ = StatementState::Ready;
+        state_ = StatementState::ready;
     }
 
     int column_count() override { return static_cast<int>(columns_.size()); }
@@ -153,11 +153,11 @@ private:
 
     // Binding after a run starts the statement over with the new values (the other bindings stay).
     void rewind() {
-        if (state_ == StatementState::Ready) return;
+        if (state_ == StatementState::ready) return;
         SQLFreeStmt(handle(), SQL_CLOSE);
         columns_.clear();
         cells_.clear();
-        state_ = StatementState::Ready;
+        state_ = StatementState::ready;
     }
 
     SQLRETURN run() {
@@ -225,7 +225,7 @@ private:
     StmtHandle statement_;
     Wide sql_;
     std::vector<Parameter> parameters_;
-    StatementState state_ = StatementState::Ready;
+    StatementState state_ = StatementState::ready;
     std::vector<ColumnInfo> columns_;
     std::vector<Cell> cells_;
 };

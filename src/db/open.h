@@ -13,10 +13,10 @@
 
 namespace db {
 
-enum class Backend { SqlServer, SQLite };
+enum class Backend { sql_server, sqlite };
 
 struct Params {
-    Backend backend = Backend::SqlServer;
+    Backend backend = Backend::sql_server;
     std::string server;       // SQL Server: host, "host\instance" or "host,port"
     std::string default_port; // SQL Server: used when server names neither a port nor an instance
     std::string database;     // SQL Server: database name; SQLite: the database file (UTF-8 path)

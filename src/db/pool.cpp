@@ -18,7 +18,7 @@ namespace db {
 namespace {
 
 // The most statements one connection keeps; the least recently used goes first.
-constexpr std::size_t max_statements = 32;
+constexpr std::size_t kMaxStatements = 32;
 
 } // namespace
 
@@ -101,7 +101,7 @@ Statement& Lease::statement(std::string_view sql) {
         return *found->second.statement;
     }
     auto prepared = connection().prepare(sql);
-    if (entry.statements.size() >= max_statements) {
+    if (entry.statements.size() >= kMaxStatements) {
         const auto oldest = std::ranges::min_element(entry.statements, {},
                                                      [](const auto& item) { return item.second.last_use; });
         entry.statements.erase(oldest);
@@ -214,7 +214,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
     if (!current_ || *current_ != params) current_ = params;
     note_file(file);
     const auto deadline = now + options_.wait_timeout;
-    const auto limit = params.backend == Backend::SQLite
+    const auto limit = params.backend == Backend::sqlite
                            ? std::min(options_.max_connections, options_.max_local_connections)
                            : options_.max_connections;
     for (;;) {

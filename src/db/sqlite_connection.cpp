@@ -23,10 +23,10 @@
 namespace db {
 namespace {
 
-constexpr int busy_timeout_ms = 5000;
+constexpr int kBusyTimeoutMs = 5000;
 // How many virtual machine steps a time-limited statement runs between looks at the clock: a few
 // microseconds of work.
-constexpr int steps_between_checks = 1000;
+constexpr int kStepsBetweenChecks = 1000;
 
 using Handle = std::shared_ptr<sqlite3>;
 
@@ -85,15 +85,15 @@ void zupper(sqlite3_context* context, int, sqlite3_value** arguments) {
 TypeKind kind_from_storage(int storage) {
     switch (storage) {
     case SQLITE_INTEGER:
-        return TypeKind::Integer;
+        return TypeKind::integer;
     case SQLITE_FLOAT:
-        return TypeKind::Decimal;
+        return TypeKind::decimal;
     case SQLITE_TEXT:
-        return TypeKind::Text;
+        return TypeKind::text;
     case SQLITE_BLOB:
-        return TypeKind::Image;
+        return TypeKind::image;
     default:
-        return TypeKind::Unknown;
+        return TypeKind::unknown;
     }
 }
 
@@ -117,28 +117,28 @@ public:
     }
 
     bool step() override {
-        if (state_ == StatementState::Done) return false;
-        const bool first = state_ == StatementState::Ready;
+        if (state_ == StatementState::done) return false;
+        const bool first = state_ == StatementState::ready;
         const int rc = sqlite3_step(statement_.get());
         // A statement run again after the schema changed has been prepared anew by SQLite (which counts
         // each time), and "*" may stand for other columns now.
         if (first && (rc == SQLITE_ROW || rc == SQLITE_DONE) && prepared_count() != described_at_) describe();
         if (rc == SQLITE_ROW) {
-            state_ = StatementState::Row;
+            state_ = StatementState::row;
             for (std::size_t i = 0; i < storage_.size(); ++i) {
                 values_[i] = sqlite3_column_value(statement_.get(), static_cast<int>(i));
                 storage_[i] = sqlite3_value_type(values_[i]);
             }
             return true;
         }
-        state_ = StatementState::Done; // finished or failed: no row to read, and no silent re-run
+        state_ = StatementState::done; // finished or failed: no row to read, and no silent re-run
         if (rc != SQLITE_DONE) fail(db_.get());
         return false;
     }
 
     std::int64_t execute() override {
-        if (state_ != StatementState::Ready) sqlite3_reset(statement_.get());
-        state_ = StatementState::Done;
+        if (state_ != StatementState::ready) sqlite3_reset(statement_.get());
+        state_ = StatementState::done;
         int rc;
         while ((rc = sqlite3_step(statement_.get())) == SQLITE_ROW) {
         }
@@ -150,7 +150,7 @@ public:
     void reset() noexcept override {
         sqlite3_reset(statement_.get());
         sqlite3_clear_bindings(statement_.get());
-        state_ = StatementState::Ready;
+        state_ = StatementState::ready;
     }
 
     int column_count() override { return static_cast<int>(columns_.size()); }
@@ -158,7 +158,7 @@ public:
     const Column& column(int index) override {
         const auto i = checked_column(index, columns_.size());
         if (columns_[i].kind_per_row)
-            columns_[i].kind = kind_from_storage(state_ == StatementState::Row ? storage_[i] : SQLITE_NULL);
+            columns_[i].kind = kind_from_storage(state_ == StatementState::row ? storage_[i] : SQLITE_NULL);
         return columns_[i];
     }
 
@@ -215,16 +215,16 @@ private:
 
     // Binding after a run starts the statement over with the new values (the other bindings stay).
     void rewind() {
-        if (state_ == StatementState::Ready) return;
+        if (state_ == StatementState::ready) return;
         sqlite3_reset(statement_.get());
-        state_ = StatementState::Ready;
+        state_ = StatementState::ready;
     }
 
     std::size_t cell(int index) const { return checked_cell(index, columns_.size(), state_); }
 
     Handle db_;
     StatementHandle statement_;
-    StatementState state_ = StatementState::Ready;
+    StatementState state_ = StatementState::ready;
     std::vector<Column> columns_;
     int described_at_ = -1;    // prepared_count() when columns_ was described
     std::vector<int> storage_; // storage class of each cell in the current row, taken before any conversion
@@ -235,7 +235,7 @@ class SqliteConnection final : public Connection {
 public:
     explicit SqliteConnection(Handle db) : db_(std::move(db)) {}
 
-    Dialect dialect() const override { return Dialect::SQLite; }
+    Dialect dialect() const override { return Dialect::sqlite; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override {
         check_preparable(db_ != nullptr, sql);
@@ -266,10 +266,10 @@ public:
         if (deadline) {
             deadline_ = *deadline;
             sqlite3_busy_timeout(db_.get(), 0);
-            sqlite3_progress_handler(db_.get(), steps_between_checks, &past_deadline, this);
+            sqlite3_progress_handler(db_.get(), kStepsBetweenChecks, &past_deadline, this);
         } else {
             sqlite3_progress_handler(db_.get(), 0, nullptr, nullptr);
-            sqlite3_busy_timeout(db_.get(), busy_timeout_ms);
+            sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
         }
         return true;
     }
@@ -339,7 +339,7 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
         if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw failure(sqlite3_errmsg(raw));
     };
-    sqlite3_busy_timeout(raw, busy_timeout_ms);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     // Reading the schema here makes a file that is not a database fail now rather than at the first query.
     run("SELECT 1 FROM sqlite_master LIMIT 1");
     run("PRAGMA foreign_keys = ON");
@@ -385,51 +385,51 @@ TypeKind kind_from_declared_type(std::string_view declared) {
         TypeKind kind;
     };
     static constexpr Entry names[] = {
-        {"char", TypeKind::Char},
-        {"nchar", TypeKind::Char},
-        {"character", TypeKind::Char},
-        {"national char", TypeKind::Char},
-        {"national character", TypeKind::Char},
-        {"varchar", TypeKind::Text},
-        {"nvarchar", TypeKind::Text},
-        {"text", TypeKind::Text},
-        {"ntext", TypeKind::Text},
-        {"sysname", TypeKind::Text},
-        {"char varying", TypeKind::Text},
-        {"character varying", TypeKind::Text},
-        {"national char varying", TypeKind::Text},
-        {"national character varying", TypeKind::Text},
-        {"uniqueidentifier", TypeKind::Guid},
-        {"bit", TypeKind::Bit},
-        {"tinyint", TypeKind::Integer},
-        {"smallint", TypeKind::Integer},
-        {"int", TypeKind::Integer},
-        {"integer", TypeKind::Integer},
-        {"bigint", TypeKind::Integer},
-        {"decimal", TypeKind::Decimal},
-        {"dec", TypeKind::Decimal},
-        {"numeric", TypeKind::Decimal},
-        {"money", TypeKind::Decimal},
-        {"smallmoney", TypeKind::Decimal},
-        {"float", TypeKind::Decimal},
-        {"double precision", TypeKind::Decimal},
-        {"real", TypeKind::Real},
-        {"date", TypeKind::Date},
-        {"time", TypeKind::Time},
-        {"datetime", TypeKind::DateTime},
-        {"datetime2", TypeKind::DateTime},
-        {"smalldatetime", TypeKind::DateTime},
-        {"image", TypeKind::Image},
-        {"binary", TypeKind::Binary},
-        {"rowversion", TypeKind::Binary},
-        {"timestamp", TypeKind::Binary},
+        {"char", TypeKind::fixed_text},
+        {"nchar", TypeKind::fixed_text},
+        {"character", TypeKind::fixed_text},
+        {"national char", TypeKind::fixed_text},
+        {"national character", TypeKind::fixed_text},
+        {"varchar", TypeKind::text},
+        {"nvarchar", TypeKind::text},
+        {"text", TypeKind::text},
+        {"ntext", TypeKind::text},
+        {"sysname", TypeKind::text},
+        {"char varying", TypeKind::text},
+        {"character varying", TypeKind::text},
+        {"national char varying", TypeKind::text},
+        {"national character varying", TypeKind::text},
+        {"uniqueidentifier", TypeKind::guid},
+        {"bit", TypeKind::bit},
+        {"tinyint", TypeKind::integer},
+        {"smallint", TypeKind::integer},
+        {"int", TypeKind::integer},
+        {"integer", TypeKind::integer},
+        {"bigint", TypeKind::integer},
+        {"decimal", TypeKind::decimal},
+        {"dec", TypeKind::decimal},
+        {"numeric", TypeKind::decimal},
+        {"money", TypeKind::decimal},
+        {"smallmoney", TypeKind::decimal},
+        {"float", TypeKind::decimal},
+        {"double precision", TypeKind::decimal},
+        {"real", TypeKind::real},
+        {"date", TypeKind::date},
+        {"time", TypeKind::time},
+        {"datetime", TypeKind::date_time},
+        {"datetime2", TypeKind::date_time},
+        {"smalldatetime", TypeKind::date_time},
+        {"image", TypeKind::image},
+        {"binary", TypeKind::binary},
+        {"rowversion", TypeKind::binary},
+        {"timestamp", TypeKind::binary},
     };
     if (base == "varbinary" || base == "binary varying") {
         argument.erase(std::remove(argument.begin(), argument.end(), ' '), argument.end());
-        return argument == "max" ? TypeKind::Image : TypeKind::Binary;
+        return argument == "max" ? TypeKind::image : TypeKind::binary;
     }
     const auto found = std::ranges::find(names, base, &Entry::name);
-    return found != std::end(names) ? found->kind : TypeKind::Unknown;
+    return found != std::end(names) ? found->kind : TypeKind::unknown;
 }
 
 } // namespace db

@@ -10,7 +10,7 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path&) {
 }
 
 TypeKind kind_from_declared_type(std::string_view) {
-    return TypeKind::Unknown;
+    return TypeKind::unknown;
 }
 
 } // namespace db

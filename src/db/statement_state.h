@@ -14,7 +14,7 @@ inline constexpr const char* kConnectionClosed = "connection is closed";
 
 // Where a statement stands: not run yet (or started over by a new binding), on a row whose cells can be
 // read, or done (past its last row, or failed), when stepping it again finds nothing.
-enum class StatementState { Ready, Row, Done };
+enum class StatementState { ready, row, done };
 
 // The failures of the two checks below, out of their way.
 [[noreturn]] void fail_column_index(int index);
@@ -30,7 +30,7 @@ inline std::size_t checked_column(int index, std::size_t count) {
 // The same, for reading a cell: the statement must also stand on a row, or db::Error "no current row".
 inline std::size_t checked_cell(int index, std::size_t count, StatementState state) {
     const auto position = checked_column(index, count);
-    if (state != StatementState::Row) fail_no_row();
+    if (state != StatementState::row) fail_no_row();
     return position;
 }
 

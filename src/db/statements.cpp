@@ -43,8 +43,8 @@ void bind_conditions(Statement& statement, const std::vector<Condition>& conditi
 }
 
 std::string quote_identifier(Dialect dialect, std::string_view name) {
-    const char open = dialect == Dialect::SqlServer ? '[' : '"';
-    const char close = dialect == Dialect::SqlServer ? ']' : '"';
+    const char open = dialect == Dialect::sql_server ? '[' : '"';
+    const char close = dialect == Dialect::sql_server ? ']' : '"';
     std::string quoted(1, open);
     for (const char c : name) {
         if (c == close) quoted += close; // a closing quote inside a name is doubled
@@ -58,7 +58,7 @@ namespace {
 
 void append_condition(std::string& sql, Dialect dialect, const Condition& condition) {
     const auto column = quote_identifier(dialect, condition.column);
-    if (dialect == Dialect::SqlServer) {
+    if (dialect == Dialect::sql_server) {
         sql += column;
         sql += condition.pattern ? " LIKE ?" : " = ?";
     } else if (condition.pattern) {
@@ -76,7 +76,7 @@ void append_condition(std::string& sql, Dialect dialect, const Condition& condit
 std::string select_statement(Dialect dialect, const Selection& selection,
                              const std::vector<Condition>& conditions) {
     std::string sql = selection.distinct ? "SELECT DISTINCT " : "SELECT ";
-    if (dialect == Dialect::SqlServer) sql += "TOP " + std::to_string(kMaxRows) + " ";
+    if (dialect == Dialect::sql_server) sql += "TOP " + std::to_string(kMaxRows) + " ";
     sql += selection.columns + " FROM " + selection.from;
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         sql += i == 0 ? " WHERE " : " AND ";
@@ -90,13 +90,13 @@ std::string select_statement(Dialect dialect, const Selection& selection,
         // the one a scan gives, so that a list reads the same whichever way its rows were found.
         sql += " ORDER BY _rowid_";
     }
-    if (dialect == Dialect::SQLite) sql += " LIMIT " + std::to_string(kMaxRows);
+    if (dialect == Dialect::sqlite) sql += " LIMIT " + std::to_string(kMaxRows);
     return sql;
 }
 
 std::string columns_statement(Dialect dialect, std::string_view table) {
-    return dialect == Dialect::SqlServer ? "SELECT TOP 0 * FROM " + quote_identifier(dialect, table)
-                                         : "SELECT * FROM " + quote_identifier(dialect, table) + " LIMIT 0";
+    return dialect == Dialect::sql_server ? "SELECT TOP 0 * FROM " + quote_identifier(dialect, table)
+                                          : "SELECT * FROM " + quote_identifier(dialect, table) + " LIMIT 0";
 }
 
 std::string delete_statement(Dialect dialect, std::string_view table, std::string_view key) {

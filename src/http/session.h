@@ -230,7 +230,7 @@ public:
         }
     }
 
-    ~Session() override { server_.release_connection(Transport<Stream>::held_bytes + buffer_.capacity()); }
+    ~Session() override { server_.release_connection(Transport<Stream>::kHeldBytes + buffer_.capacity()); }
 
     void run() {
         net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
@@ -497,7 +497,7 @@ private:
 // Plain HTTP: the connection serves at once, the socket is all the stream holds, and it ends with the
 // socket.
 template <> struct Transport<beast::tcp_stream> {
-    static constexpr std::size_t held_bytes = 0; // beyond the session's buffers
+    static constexpr std::size_t kHeldBytes = 0; // beyond the session's buffers
     static void open(Session<beast::tcp_stream>& session) { session.await_request(); }
     static void close(Session<beast::tcp_stream>& session) { session.drop(); }
 };

@@ -61,7 +61,7 @@ void refuse_plain_http(const std::shared_ptr<Session<TlsStream>>& session) {
 
 template <> struct Transport<TlsStream> {
     // About what OpenSSL holds for a connection: its state and its record buffers.
-    static constexpr std::size_t held_bytes = 48 * 1024;
+    static constexpr std::size_t kHeldBytes = 48 * 1024;
     static void open(Session<TlsStream>& session) {
         auto self = session.shared_from_this();
         session.limit(session.server().options.read_timeout);

@@ -71,39 +71,39 @@ private:
         }
         // A computed column has no declared type, and its kind can differ from row to row.
         switch (f.kind_per_row ? st_.column(f.index).kind : f.kind) {
-        case db::TypeKind::Char:
+        case db::TypeKind::fixed_text:
             w.string(trim_trailing_blanks(st_.text(f.index)));
             return;
-        case db::TypeKind::Text:
-        case db::TypeKind::Unknown:
+        case db::TypeKind::text:
+        case db::TypeKind::unknown:
             embedded_.write(w, st_.text(f.index));
             return;
-        case db::TypeKind::Bit:
+        case db::TypeKind::bit:
             w.boolean(st_.integer(f.index) != 0);
             return;
-        case db::TypeKind::Integer:
+        case db::TypeKind::integer:
             w.integer(st_.integer(f.index));
             return;
-        case db::TypeKind::Decimal:
+        case db::TypeKind::decimal:
             w.number(st_.real(f.index));
             return;
-        case db::TypeKind::Real:
+        case db::TypeKind::real:
             w.number(static_cast<float>(st_.real(f.index)));
             return;
-        case db::TypeKind::Guid:
+        case db::TypeKind::guid:
             write_formatted(w, f, format_guid, "uniqueidentifier");
             return;
-        case db::TypeKind::Date:
+        case db::TypeKind::date:
             write_formatted(w, f, format_date, "date");
             return;
-        case db::TypeKind::Time:
+        case db::TypeKind::time:
             write_formatted(w, f, format_time, "time");
             return;
-        case db::TypeKind::DateTime:
+        case db::TypeKind::date_time:
             write_formatted(w, f, format_datetime, "datetime");
             return;
-        case db::TypeKind::Image:
-        case db::TypeKind::Binary:
+        case db::TypeKind::image:
+        case db::TypeKind::binary:
             base64(st_.blob(f.index), scratch_);
             w.string(scratch_);
             return;

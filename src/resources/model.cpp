@@ -68,7 +68,7 @@ ResultSet Model::select(const std::vector<db::Condition>& conditions, bool& colu
 // the value's caseless prefix, so that an index on the column finds the rows (a code, a number, a tax id)
 // instead of a scan comparing every row by upper case. What the column is, is remembered per connection.
 void Model::narrow_by_range(std::vector<db::Condition>& conditions) {
-    if (connection_.dialect() != db::Dialect::SQLite || resource_.view) return;
+    if (connection_.dialect() != db::Dialect::sqlite || resource_.view) return;
     for (auto& condition : conditions) {
         if (condition.pattern) continue;
         auto prefix = db::caseless_prefix(condition.value);

@@ -31,8 +31,8 @@ constexpr Column columns[] = {
     {"NatFiscal", "CodNatF"}};
 
 // The operation group and the direction of an invoice, in whichever joined table holds them.
-constexpr std::string_view gnt = "GNT";
-constexpr std::string_view saida = "Sa\u00EDda";
+constexpr std::string_view kGnt = "GNT";
+constexpr std::string_view kSaida = "Sa\u00EDda";
 
 constexpr std::string_view filters[] = {"NotaN\u00BA", "MARCA",       "Raz\u00E3o", "ESTADO",
                                         "C\u00F3digo", "NFe_chave",   "RespNF",     "NFe_NumProtocolo",
@@ -43,13 +43,13 @@ constexpr std::string_view filters[] = {"NotaN\u00BA", "MARCA",       "Raz\u00E3
 // column for a text literal, so a missing Saída would silently count every invoice as incoming, whereas
 // a bracketed one is always a column reference and is refused when missing.
 std::string unqualified(std::string_view name) {
-    return db::quote_identifier(db::Dialect::SqlServer, name);
+    return db::quote_identifier(db::Dialect::sql_server, name);
 }
 
 std::string select(db::Dialect d) {
     const auto q = [d](std::string_view name) { return db::quote_identifier(d, name); };
     const auto col = [&](const Column& c) { return q(c.table) + "." + q(c.name); };
-    const bool mssql = d == db::Dialect::SqlServer;
+    const bool mssql = d == db::Dialect::sql_server;
     // Text of at most 30 characters, as the code's parts are converted.
     const auto text30 = [mssql](const std::string& e) {
         return mssql ? "CONVERT(nvarchar(30), " + e + ")" : "SUBSTR(CAST(" + e + " AS TEXT), 1, 30)";
@@ -60,7 +60,7 @@ std::string select(db::Dialect d) {
     std::string sql = "SELECT ";
     for (const auto& c : columns)
         sql += col(c) + " AS " + q(c.name) + ", ";
-    const std::string group = std::string("(") + unqualified(gnt) + " + CASE WHEN " + unqualified(saida) +
+    const std::string group = std::string("(") + unqualified(kGnt) + " + CASE WHEN " + unqualified(kSaida) +
                               " = 1 THEN 4 ELSE 0 END)";
     sql += "RTRIM(" + text30(group) + concat + "'.'" + concat + "RTRIM(" +
            text30(col({"NatFiscal", "C\u00F3digo"})) + ")) AS " + q("CFOP") + ", ";

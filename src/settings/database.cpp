@@ -17,8 +17,8 @@
 namespace settings {
 namespace {
 
-constexpr std::string_view file_missing_text = "Arquivi INI não encontrado: ";
-constexpr std::string_view setup_failed_text = "Erro ao configurar o banco: ";
+constexpr std::string_view kFileMissingText = "Arquivi INI não encontrado: ";
+constexpr std::string_view kSetupFailedText = "Erro ao configurar o banco: ";
 
 // Our own key: which database the settings describe. An unknown name is refused rather than guessed.
 std::string driver_name(const std::optional<std::string>& driver) {
@@ -36,10 +36,10 @@ std::string sqlite_file(const std::string& database, const std::filesystem::path
 Database read_keys(const std::filesystem::path& settings_file) {
     const Profile profile = Profile::load(settings_file);
     const auto value = [&](std::string_view key, std::string_view fallback) {
-        return profile.get(section_name, key).value_or(std::string(fallback));
+        return profile.get(kSectionName, key).value_or(std::string(fallback));
     };
     Database db;
-    db.driver = driver_name(profile.get(section_name, "Driver"));
+    db.driver = driver_name(profile.get(kSectionName, "Driver"));
     db.server = value("Server", "(local)");
     db.port = "1433";
     db.database = value("DataBase", "VALDORIM");
@@ -63,13 +63,13 @@ public:
 
     void keep(const std::filesystem::path& file, const platform::FileStamp& stamp, const Database& database) {
         const std::lock_guard lock(mutex_);
-        if (readings_.size() >= max_files && !readings_.contains(file)) readings_.clear();
+        if (readings_.size() >= kMaxFiles && !readings_.contains(file)) readings_.clear();
         readings_.insert_or_assign(file, Reading{stamp, database});
     }
 
 private:
     // A service reads one settings file; the bound only keeps a process that reads many from growing.
-    static constexpr std::size_t max_files = 16;
+    static constexpr std::size_t kMaxFiles = 16;
     struct Reading {
         platform::FileStamp stamp;
         Database database;
@@ -89,13 +89,13 @@ Database read_afresh(const std::filesystem::path& settings_file) {
     if (status.type() == std::filesystem::file_type::not_found) {
         std::error_code ignored;
         const auto full = std::filesystem::absolute(settings_file, ignored);
-        throw Error(std::string(file_missing_text) + text::utf8_path(full.empty() ? settings_file : full));
+        throw Error(std::string(kFileMissingText) + text::utf8_path(full.empty() ? settings_file : full));
     }
     try {
         if (error) throw Error("cannot read " + text::utf8_path(settings_file) + ": " + error.message());
         return read_keys(settings_file);
     } catch (const std::exception& e) {
-        throw Error(std::string(setup_failed_text) + e.what());
+        throw Error(std::string(kSetupFailedText) + e.what());
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // A port number: decimal digits only, 0 to 65535; `fallback` when the key is absent or empty.
 std::uint16_t port_value(const Profile& profile, const char* key, std::uint16_t fallback) {
-    const auto value = profile.get(section_name, key);
+    const auto value = profile.get(kSectionName, key);
     if (!value || value->empty()) return fallback;
     unsigned number = 0;
     const char* first = value->data();
@@ -27,7 +27,7 @@ std::uint16_t port_value(const Profile& profile, const char* key, std::uint16_t 
 
 std::filesystem::path file_value(const Profile& profile, const char* key,
                                  const std::filesystem::path& settings_file) {
-    const auto value = profile.get(section_name, key);
+    const auto value = profile.get(kSectionName, key);
     if (!value || value->empty()) return {};
     auto file = text::path_from_utf8(*value);
     if (file.is_relative()) file = settings_file.parent_path() / file;
@@ -47,7 +47,7 @@ Listening read_listening(const std::filesystem::path& settings_file) {
     listening.https_port = port_value(profile, "HttpsPort", 0);
     listening.certificate_file = file_value(profile, "CertificateFile", settings_file);
     listening.private_key_file = file_value(profile, "PrivateKeyFile", settings_file);
-    listening.certificate_password = profile.get(section_name, "CertificatePassword").value_or("");
+    listening.certificate_password = profile.get(kSectionName, "CertificatePassword").value_or("");
     if (listening.https_port != 0 && listening.certificate_file.empty())
         throw Error("HttpsPort is set but CertificateFile is not: HTTPS needs a certificate");
     if (listening.http_port == 0 && listening.https_port == 0)

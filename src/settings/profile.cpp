@@ -61,7 +61,7 @@ std::string clean_value(std::string_view value) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue; // continuation byte
-        if (characters++ == Profile::max_value_length) return std::string(value.substr(0, i));
+        if (characters++ == Profile::kMaxValueLength) return std::string(value.substr(0, i));
     }
     return std::string(value);
 }

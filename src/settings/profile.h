@@ -28,7 +28,7 @@ namespace settings {
 class Profile {
 public:
     // Longest value returned, in characters; longer values are cut there.
-    static constexpr std::size_t max_value_length = 2047;
+    static constexpr std::size_t kMaxValueLength = 2047;
 
     // Reads and parses a file; throws settings::Error when it is missing or cannot be read.
     static Profile load(const std::filesystem::path& file);

@@ -61,8 +61,8 @@ ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) 
         // An unreadable file accepts nobody, which is the safe side.
         const auto profile = load_if_readable(settings_file);
         if (!profile) return {};
-        return {profile->get(section_name, "ApiUser").value_or(""),
-                profile->get(section_name, "ApiPassword").value_or("")};
+        return {profile->get(kSectionName, "ApiUser").value_or(""),
+                profile->get(kSectionName, "ApiPassword").value_or("")};
     } catch (...) {
         return {};
     }
@@ -71,7 +71,7 @@ ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) 
 std::string read_log_level(const std::filesystem::path& settings_file) noexcept {
     try {
         const auto profile = load_if_readable(settings_file);
-        return profile ? profile->get(section_name, "LogLevel").value_or("") : std::string();
+        return profile ? profile->get(kSectionName, "LogLevel").value_or("") : std::string();
     } catch (...) {
         return {};
     }

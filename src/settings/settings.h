@@ -11,7 +11,7 @@
 namespace settings {
 
 // The one section of the settings file that the service reads.
-inline constexpr std::string_view section_name = "DEFAULT";
+inline constexpr std::string_view kSectionName = "DEFAULT";
 
 // Full path of the running executable; throws std::system_error when the system cannot tell.
 std::filesystem::path executable_path();

@@ -77,8 +77,7 @@ TEST_F(SettingsConnection, SetupGivesDefaultsForAbsentKeys) {
     write_file(ini, "[Other]\nServer=elsewhere\n");
     Fields params = untouched();
     EXPECT_EQ(read_keys(params, ini), "Ok");
-    EXPECT_EQ(params,
-              (std::vector<std::string>{"MSSQL", "(local)", "1433", "VALDORIM", "sa", ""}));
+    EXPECT_EQ(params, (std::vector<std::string>{"MSSQL", "(local)", "1433", "VALDORIM", "sa", ""}));
 }
 
 TEST_F(SettingsConnection, SetupReadsTheKeysInAnyCase) {
@@ -86,8 +85,7 @@ TEST_F(SettingsConnection, SetupReadsTheKeysInAnyCase) {
                     "Driver=mssql\n");
     Fields params;
     EXPECT_EQ(read_keys(params, ini), "Ok");
-    EXPECT_EQ(params,
-              (std::vector<std::string>{"MSSQL", "SRV01\\ERP", "1433", "Loja", "api", "p@ss word"}));
+    EXPECT_EQ(params, (std::vector<std::string>{"MSSQL", "SRV01\\ERP", "1433", "Loja", "api", "p@ss word"}));
 }
 
 TEST_F(SettingsConnection, SetupKeepsEmptyValuesEmpty) {
@@ -122,7 +120,7 @@ TEST_F(SettingsConnection, ConnectOpensASqliteFileRelativeToTheSettingsFolder) {
     auto connection = app::open_database(ini);
     ASSERT_NE(connection, nullptr);
     EXPECT_TRUE(connection->is_open());
-    EXPECT_EQ(connection->dialect(), db::Dialect::SQLite);
+    EXPECT_EQ(connection->dialect(), db::Dialect::sqlite);
     EXPECT_EQ(first_text(*connection, "SELECT NomeBanco FROM Bancos"), "Itaú");
 }
 
@@ -195,7 +193,7 @@ public:
     FakeConnection(Probe& probe, bool open, bool close_fails = false)
         : probe_(probe), open_(open), close_fails_(close_fails) {}
     ~FakeConnection() override { probe_.released = true; }
-    db::Dialect dialect() const override { return db::Dialect::SQLite; }
+    db::Dialect dialect() const override { return db::Dialect::sqlite; }
     std::unique_ptr<db::Statement> prepare(std::string_view) override { throw db::Error("not used"); }
     bool is_open() const override { return open_; }
     void close() override {

@@ -33,7 +33,7 @@ class RecordingConnection final : public db::Connection {
 public:
     RecordingConnection(Ledger& ledger, int number) : ledger_(ledger), number_(number) {}
     ~RecordingConnection() override { close(); }
-    db::Dialect dialect() const override { return db::Dialect::SqlServer; }
+    db::Dialect dialect() const override { return db::Dialect::sql_server; }
     std::unique_ptr<db::Statement> prepare(std::string_view) override { throw db::Error("not used"); }
     bool is_open() const override { return open_; }
     void close() override {
@@ -299,7 +299,7 @@ TEST(ConnectionPool, LocalDatabaseConnectionsHaveTheirOwnBound) {
     options.clock = clock;
     auto pool = make_pool(ledger, std::move(options));
     auto local = params();
-    local.backend = db::Backend::SQLite;
+    local.backend = db::Backend::sqlite;
     std::vector<db::Lease> held;
     held.push_back(pool->acquire(local));
     held.push_back(pool->acquire(local));

@@ -32,27 +32,27 @@ TEST_P(SqliteDeclaredTypes, MapToTheSqlServerTypeKind) {
 INSTANTIATE_TEST_SUITE_P(
     Sqlite, SqliteDeclaredTypes,
     ::testing::Values(
-        DeclaredType{"char(10)", TypeKind::Char}, DeclaredType{"NCHAR(2)", TypeKind::Char},
-        DeclaredType{"char", TypeKind::Char}, DeclaredType{"varchar(60)", TypeKind::Text},
-        DeclaredType{"NVARCHAR(MAX)", TypeKind::Text}, DeclaredType{"nvarchar (max)", TypeKind::Text},
-        DeclaredType{"text", TypeKind::Text}, DeclaredType{"ntext", TypeKind::Text},
-        DeclaredType{"[nvarchar](50)", TypeKind::Text}, DeclaredType{"uniqueidentifier", TypeKind::Guid},
-        DeclaredType{"bit", TypeKind::Bit}, DeclaredType{"tinyint", TypeKind::Integer},
-        DeclaredType{"smallint", TypeKind::Integer}, DeclaredType{"INT", TypeKind::Integer},
-        DeclaredType{"bigint", TypeKind::Integer}, DeclaredType{"decimal(12, 2)", TypeKind::Decimal},
-        DeclaredType{"numeric(18,4)", TypeKind::Decimal}, DeclaredType{"money", TypeKind::Decimal},
-        DeclaredType{"smallmoney", TypeKind::Decimal}, DeclaredType{"float", TypeKind::Decimal},
-        DeclaredType{"float(53)", TypeKind::Decimal}, DeclaredType{"real", TypeKind::Real},
-        DeclaredType{"date", TypeKind::Date}, DeclaredType{"time(3)", TypeKind::Time},
-        DeclaredType{"datetime", TypeKind::DateTime}, DeclaredType{"datetime2(7)", TypeKind::DateTime},
-        DeclaredType{"smalldatetime", TypeKind::DateTime}, DeclaredType{"image", TypeKind::Image},
-        DeclaredType{"varbinary(max)", TypeKind::Image}, DeclaredType{"VARBINARY( MAX )", TypeKind::Image},
-        DeclaredType{"varbinary(16)", TypeKind::Binary}, DeclaredType{"binary(8)", TypeKind::Binary},
-        DeclaredType{"rowversion", TypeKind::Binary}, DeclaredType{"timestamp", TypeKind::Binary},
-        DeclaredType{"xml", TypeKind::Unknown}, DeclaredType{"sql_variant", TypeKind::Unknown},
-        DeclaredType{"datetimeoffset", TypeKind::Unknown}, DeclaredType{"", TypeKind::Unknown},
+        DeclaredType{"char(10)", TypeKind::fixed_text}, DeclaredType{"NCHAR(2)", TypeKind::fixed_text},
+        DeclaredType{"char", TypeKind::fixed_text}, DeclaredType{"varchar(60)", TypeKind::text},
+        DeclaredType{"NVARCHAR(MAX)", TypeKind::text}, DeclaredType{"nvarchar (max)", TypeKind::text},
+        DeclaredType{"text", TypeKind::text}, DeclaredType{"ntext", TypeKind::text},
+        DeclaredType{"[nvarchar](50)", TypeKind::text}, DeclaredType{"uniqueidentifier", TypeKind::guid},
+        DeclaredType{"bit", TypeKind::bit}, DeclaredType{"tinyint", TypeKind::integer},
+        DeclaredType{"smallint", TypeKind::integer}, DeclaredType{"INT", TypeKind::integer},
+        DeclaredType{"bigint", TypeKind::integer}, DeclaredType{"decimal(12, 2)", TypeKind::decimal},
+        DeclaredType{"numeric(18,4)", TypeKind::decimal}, DeclaredType{"money", TypeKind::decimal},
+        DeclaredType{"smallmoney", TypeKind::decimal}, DeclaredType{"float", TypeKind::decimal},
+        DeclaredType{"float(53)", TypeKind::decimal}, DeclaredType{"real", TypeKind::real},
+        DeclaredType{"date", TypeKind::date}, DeclaredType{"time(3)", TypeKind::time},
+        DeclaredType{"datetime", TypeKind::date_time}, DeclaredType{"datetime2(7)", TypeKind::date_time},
+        DeclaredType{"smalldatetime", TypeKind::date_time}, DeclaredType{"image", TypeKind::image},
+        DeclaredType{"varbinary(max)", TypeKind::image}, DeclaredType{"VARBINARY( MAX )", TypeKind::image},
+        DeclaredType{"varbinary(16)", TypeKind::binary}, DeclaredType{"binary(8)", TypeKind::binary},
+        DeclaredType{"rowversion", TypeKind::binary}, DeclaredType{"timestamp", TypeKind::binary},
+        DeclaredType{"xml", TypeKind::unknown}, DeclaredType{"sql_variant", TypeKind::unknown},
+        DeclaredType{"datetimeoffset", TypeKind::unknown}, DeclaredType{"", TypeKind::unknown},
         // names that merely start like a known one are not it
-        DeclaredType{"integerish", TypeKind::Unknown}, DeclaredType{"dates", TypeKind::Unknown}));
+        DeclaredType{"integerish", TypeKind::unknown}, DeclaredType{"dates", TypeKind::unknown}));
 
 class SqliteStatementTest : public ::testing::Test {
 protected:
@@ -84,9 +84,9 @@ TEST_F(SqliteStatementTest, ReadsCellsWithTheKindsOfTheirDeclaredTypes) {
     ASSERT_TRUE(statement->step());
     ASSERT_EQ(statement->column_count(), 8);
     const std::pair<const char*, TypeKind> expected[] = {
-        {"Id", TypeKind::Integer},    {"Nome", TypeKind::Text}, {"Sigla", TypeKind::Char},
-        {"Valor", TypeKind::Decimal}, {"Taxa", TypeKind::Real}, {"Quando", TypeKind::DateTime},
-        {"Foto", TypeKind::Image},    {"Ativo", TypeKind::Bit}};
+        {"Id", TypeKind::integer},    {"Nome", TypeKind::text}, {"Sigla", TypeKind::fixed_text},
+        {"Valor", TypeKind::decimal}, {"Taxa", TypeKind::real}, {"Quando", TypeKind::date_time},
+        {"Foto", TypeKind::image},    {"Ativo", TypeKind::bit}};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(statement->column(i).name, expected[i].first);
         EXPECT_EQ(statement->column(i).kind, expected[i].second) << expected[i].first;
@@ -108,8 +108,8 @@ TEST_F(SqliteStatementTest, MaxTypesAreDeclaredInQuotes) {
     connection->prepare(R"sql(CREATE TABLE Arquivos (Obs [nvarchar(max)], Dados "varbinary(max)"))sql")
         ->execute();
     auto statement = connection->prepare("SELECT Obs, Dados FROM Arquivos");
-    EXPECT_EQ(statement->column(0).kind, TypeKind::Text);
-    EXPECT_EQ(statement->column(1).kind, TypeKind::Image);
+    EXPECT_EQ(statement->column(0).kind, TypeKind::text);
+    EXPECT_EQ(statement->column(1).kind, TypeKind::image);
 }
 
 TEST_F(SqliteStatementTest, NullCellsAreNullWhateverTheirType) {
@@ -125,8 +125,8 @@ TEST_F(SqliteStatementTest, NullCellsAreNullWhateverTheirType) {
 TEST_F(SqliteStatementTest, ComputedColumnsTakeTheirKindFromEachRowsValue) {
     auto statement =
         connection->prepare("SELECT column1 AS v FROM (VALUES (7), (2.5), ('texto'), (x'01'), (NULL))");
-    const TypeKind expected[] = {TypeKind::Integer, TypeKind::Decimal, TypeKind::Text, TypeKind::Image,
-                                 TypeKind::Unknown};
+    const TypeKind expected[] = {TypeKind::integer, TypeKind::decimal, TypeKind::text, TypeKind::image,
+                                 TypeKind::unknown};
     for (const TypeKind kind : expected) {
         ASSERT_TRUE(statement->step());
         // Reading the cell as text first must not disturb the kind taken from the stored value.
@@ -356,7 +356,7 @@ TEST_F(SqliteStatementTest, EqualityRangeIsSearchedThroughTheIndex) {
     const auto ids = [&](const std::string& value) {
         const std::vector<db::Condition> conditions = {{"CNPJ", false, value, db::caseless_prefix(value)}};
         auto statement =
-            connection->prepare(db::select_statement(db::Dialect::SQLite, selection, conditions));
+            connection->prepare(db::select_statement(db::Dialect::sqlite, selection, conditions));
         db::bind_conditions(*statement, conditions);
         return column_texts(*statement);
     };
@@ -369,7 +369,7 @@ TEST_F(SqliteStatementTest, EqualityRangeIsSearchedThroughTheIndex) {
 
     const std::vector<db::Condition> conditions = {{"CNPJ", false, "12.345", "12.345"}};
     auto plan = connection->prepare("EXPLAIN QUERY PLAN " +
-                                    db::select_statement(db::Dialect::SQLite, selection, conditions));
+                                    db::select_statement(db::Dialect::sqlite, selection, conditions));
     db::bind_conditions(*plan, conditions);
     std::string details;
     while (plan->step())

@@ -15,39 +15,39 @@ TEST(Statements, SelectForEachDialect) {
     const std::vector<db::Condition> conditions = {{"UFE_SG", false, "SP", {}},
                                                    {"BAI_NO", true, "VILA%", {}}};
     EXPECT_EQ(
-        db::select_statement(db::Dialect::SqlServer, table(db::Dialect::SqlServer, "Bairros"), conditions),
+        db::select_statement(db::Dialect::sql_server, table(db::Dialect::sql_server, "Bairros"), conditions),
         "SELECT TOP 500 * FROM [Bairros] WHERE [UFE_SG] = ? AND [BAI_NO] LIKE ?");
-    EXPECT_EQ(db::select_statement(db::Dialect::SQLite, table(db::Dialect::SQLite, "Bairros"), conditions),
+    EXPECT_EQ(db::select_statement(db::Dialect::sqlite, table(db::Dialect::sqlite, "Bairros"), conditions),
               "SELECT * FROM \"Bairros\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER AND ZUPPER(\"BAI_NO\") LIKE ? "
               "LIMIT 500");
-    EXPECT_EQ(db::select_statement(db::Dialect::SqlServer, table(db::Dialect::SqlServer, "CategEQP"), {}),
+    EXPECT_EQ(db::select_statement(db::Dialect::sql_server, table(db::Dialect::sql_server, "CategEQP"), {}),
               "SELECT TOP 500 * FROM [CategEQP]");
-    EXPECT_EQ(db::select_statement(db::Dialect::SQLite, table(db::Dialect::SQLite, "CategEQP"), {}),
+    EXPECT_EQ(db::select_statement(db::Dialect::sqlite, table(db::Dialect::sqlite, "CategEQP"), {}),
               "SELECT * FROM \"CategEQP\" LIMIT 500");
 }
 
 TEST(Statements, DistinctOrderedSelection) {
     db::Selection view{"[a], [b]", "(SELECT 1 AS [a], 2 AS [b]) AS [V]", true, "a"};
-    EXPECT_EQ(db::select_statement(db::Dialect::SqlServer, view, {{"b", false, "2", {}}}),
+    EXPECT_EQ(db::select_statement(db::Dialect::sql_server, view, {{"b", false, "2", {}}}),
               "SELECT DISTINCT TOP 500 [a], [b] FROM (SELECT 1 AS [a], 2 AS [b]) AS [V] WHERE [b] = ? ORDER "
               "BY [a] DESC");
     view.from = "(SELECT 1) AS \"V\"";
-    EXPECT_EQ(db::select_statement(db::Dialect::SQLite, view, {}),
+    EXPECT_EQ(db::select_statement(db::Dialect::sqlite, view, {}),
               "SELECT DISTINCT [a], [b] FROM (SELECT 1) AS \"V\" ORDER BY \"a\" DESC LIMIT 500");
-    EXPECT_EQ(db::columns_statement(db::Dialect::SqlServer, "PessoaFJ"), "SELECT TOP 0 * FROM [PessoaFJ]");
-    EXPECT_EQ(db::columns_statement(db::Dialect::SQLite, "PessoaFJ"), "SELECT * FROM \"PessoaFJ\" LIMIT 0");
+    EXPECT_EQ(db::columns_statement(db::Dialect::sql_server, "PessoaFJ"), "SELECT TOP 0 * FROM [PessoaFJ]");
+    EXPECT_EQ(db::columns_statement(db::Dialect::sqlite, "PessoaFJ"), "SELECT * FROM \"PessoaFJ\" LIMIT 0");
 }
 
 TEST(Statements, IdentifiersQuotedWithClosingQuoteDoubled) {
-    EXPECT_EQ(db::quote_identifier(db::Dialect::SqlServer, "Ag\xC3\xAAncia"), "[Ag\xC3\xAAncia]");
-    EXPECT_EQ(db::quote_identifier(db::Dialect::SqlServer, "a]b"), "[a]]b]");
-    EXPECT_EQ(db::quote_identifier(db::Dialect::SQLite, "a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(db::quote_identifier(db::Dialect::sql_server, "Ag\xC3\xAAncia"), "[Ag\xC3\xAAncia]");
+    EXPECT_EQ(db::quote_identifier(db::Dialect::sql_server, "a]b"), "[a]]b]");
+    EXPECT_EQ(db::quote_identifier(db::Dialect::sqlite, "a\"b"), "\"a\"\"b\"");
 }
 
 TEST(Statements, DeleteByKey) {
-    EXPECT_EQ(db::delete_statement(db::Dialect::SqlServer, "CategEQP", "IdCatEQP"),
+    EXPECT_EQ(db::delete_statement(db::Dialect::sql_server, "CategEQP", "IdCatEQP"),
               "DELETE FROM [CategEQP] WHERE [IdCatEQP] = ?");
-    EXPECT_EQ(db::delete_statement(db::Dialect::SQLite, "CategEQP", "IdCatEQP"),
+    EXPECT_EQ(db::delete_statement(db::Dialect::sqlite, "CategEQP", "IdCatEQP"),
               "DELETE FROM \"CategEQP\" WHERE \"IdCatEQP\" = ?");
 }
 
@@ -55,7 +55,7 @@ TEST(Statements, SqliteEqualityWithRangeBoundsTheColumnToo) {
     const std::vector<db::Condition> conditions = {{"CNPJ", false, "12.345/0001-90", "12.345/0001-90"},
                                                    {"Nome", false, "ANA", {}}};
     EXPECT_EQ(
-        db::select_statement(db::Dialect::SQLite, table(db::Dialect::SQLite, "PessoaFJ"), conditions),
+        db::select_statement(db::Dialect::sqlite, table(db::Dialect::sqlite, "PessoaFJ"), conditions),
         "SELECT * FROM \"PessoaFJ\" WHERE \"CNPJ\" = ? COLLATE ZUPPER AND \"CNPJ\" >= ? AND \"CNPJ\" < ? "
         "AND \"Nome\" = ? COLLATE ZUPPER ORDER BY _rowid_ LIMIT 500");
 }

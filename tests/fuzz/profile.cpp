@@ -21,7 +21,7 @@ void check_value(const settings::Profile& profile, std::string_view section, std
     std::size_t characters = 0;
     for (std::string_view rest = *value; !rest.empty(); ++characters)
         rest.remove_prefix(text::decode(rest).length);
-    check(characters <= settings::Profile::max_value_length);
+    check(characters <= settings::Profile::kMaxValueLength);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ std::shared_ptr<db::Pool> recording_pool(FakeLog& log, db::Dialect dialect) {
 
 TEST(Model, FiltersOfTheTableOnlyInTheirOrderValuesUpperCasedAndBound) {
     FakeLog log;
-    const auto pool = recording_pool(log, db::Dialect::SqlServer);
+    const auto pool = recording_pool(log, db::Dialect::sql_server);
     {
         resources::Model model(resources::Bairros, pool->acquire({}));
         // Names are looked up exactly: "ufe_sg" is not UFE_SG; "Other" is no filter of the table.
@@ -42,7 +42,7 @@ TEST(Model, FiltersOfTheTableOnlyInTheirOrderValuesUpperCasedAndBound) {
 TEST(Model, ConnectionIsClosedAlsoWhenTheStatementFails) {
     FakeLog log;
     log.fail_with = "Invalid object name 'Bancos'.";
-    const auto pool = recording_pool(log, db::Dialect::SqlServer);
+    const auto pool = recording_pool(log, db::Dialect::sql_server);
     {
         resources::Model model(resources::Bancos, pool->acquire({}));
         try {
@@ -64,7 +64,7 @@ TEST(Model, ConnectionIsClosedAlsoWhenTheStatementFails) {
 
 TEST(Model, RemoveBindsTheKeyAndAResourceWithoutKeyRefuses) {
     FakeLog log;
-    const auto pool = recording_pool(log, db::Dialect::SQLite);
+    const auto pool = recording_pool(log, db::Dialect::sqlite);
     {
         resources::Model model(resources::Modelo, pool->acquire({}));
         model.remove(-5);

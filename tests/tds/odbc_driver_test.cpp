@@ -162,7 +162,7 @@ TEST(OdbcDriver, TextParametersKeepEveryCharacter) {
     // Metadata is there also without rows.
     ASSERT_EQ(statement->column_count(), 1);
     EXPECT_EQ(statement->column(0).name, "n");
-    EXPECT_EQ(statement->column(0).kind, db::TypeKind::Integer);
+    EXPECT_EQ(statement->column(0).kind, db::TypeKind::integer);
     EXPECT_EQ(db.server.requests().at(0).params.at(0).value, text);
 }
 
