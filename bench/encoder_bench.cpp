@@ -101,12 +101,12 @@ void ReadWideRowsOnly(benchmark::State& state) {
             for (int i = 0; i < statement->column_count(); ++i) {
                 if (statement->is_null(i)) continue;
                 switch (statement->column(i).kind) {
-                case db::TypeKind::Bit:
-                case db::TypeKind::Integer:
+                case db::TypeKind::bit:
+                case db::TypeKind::integer:
                     sink += static_cast<std::size_t>(statement->integer(i));
                     break;
-                case db::TypeKind::Decimal:
-                case db::TypeKind::Real:
+                case db::TypeKind::decimal:
+                case db::TypeKind::real:
                     sink += static_cast<std::size_t>(statement->real(i));
                     break;
                 default:
@@ -180,16 +180,16 @@ private:
         c.size = 0;
         std::string_view bytes;
         switch (source.column(i).kind) {
-        case db::TypeKind::Bit:
-        case db::TypeKind::Integer:
+        case db::TypeKind::bit:
+        case db::TypeKind::integer:
             c.integer = source.integer(i);
             return c;
-        case db::TypeKind::Decimal:
-        case db::TypeKind::Real:
+        case db::TypeKind::decimal:
+        case db::TypeKind::real:
             c.real = source.real(i);
             return c;
-        case db::TypeKind::Image:
-        case db::TypeKind::Binary:
+        case db::TypeKind::image:
+        case db::TypeKind::binary:
             bytes = source.blob(i);
             break;
         default:
