@@ -5,9 +5,8 @@
 // the lock is released, on every path.
 #include "db/pool.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -362,10 +361,8 @@ void Pool::reap() {
             entry->connection->release_memory();
             entry->shrunk = true;
         }
-#ifdef __GLIBC__
         // The freed memory goes back to the system, not only to the allocator.
-        malloc_trim(0);
-#endif
+        platform::give_back_free_memory();
         lock.lock();
         // Back as the least recently used, which they are; unless the pool stopped or moved on to
         // another key meanwhile, in which case they close here.

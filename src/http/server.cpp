@@ -1,37 +1,98 @@
-// Listeners, the plain-HTTP sessions, the concurrency gate and the worker pool over Boost.Beast; see
-// server.h. The session itself is in session.h, shared with HTTPS (tls_session.cpp).
+// Listeners, the plain-HTTP sessions and the server's life over Boost.Beast; see server.h. The session
+// itself is in session.h, shared with HTTPS (tls_session.cpp); where a request is answered is the
+// dispatcher's decision (dispatcher.h).
 //
 // I/O runs on a few threads, each with an io_context of its own; connections are spread over them in turn,
 // and each stays on its thread, so that its handlers run one after the other without a strand. A request
 // that never waits is answered on the connection's thread; a list is tried there under a short deadline;
 // anything that may wait on a database is handed to the worker pool, and its answer comes back to the
-// connection's thread to be written. Nothing but the in-flight count and the answer budget is shared
-// between connections, whichever listener they came through.
+// connection's thread to be written. Nothing but the dispatcher (the in-flight count, the answer budget,
+// the memory of slow targets) is shared between connections, whichever listener they came through.
 #include "http/server.h"
 
 #include "http/session.h"
+#include "platform/listening_socket.h"
+#include "platform/memory.h"
 
 #include <boost/asio/ip/v6_only.hpp>
 
+#include <algorithm>
 #include <future>
+#include <latch>
 #include <stdexcept>
 #include <thread>
 
 namespace http {
+
+namespace {
+
+std::vector<std::unique_ptr<net::io_context>> make_contexts(const ServerOptions& o) {
+    const int count =
+        o.io_threads > 0 ? o.io_threads : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<net::io_context>> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(std::make_unique<net::io_context>(1));
+    return made;
+}
+
+} // namespace
+
+Server::Impl::Impl(const Front& f, const logging::Logger& l, ServerOptions o)
+    : front(f), log(l), options(std::move(o)), contexts(make_contexts(options)),
+      sweep_period(std::clamp<std::chrono::steady_clock::duration>(
+          std::min({options.idle_timeout, options.read_timeout, options.write_timeout}) / 4,
+          std::chrono::milliseconds(50), std::chrono::seconds(1))),
+      workers(static_cast<std::size_t>(std::max(1, options.worker_threads))),
+      dispatcher({options.max_in_flight, options.answer_budget, options.inline_budget}, options.clock),
+      tidy(*contexts.front()) {
+    for (const auto& context : contexts)
+        sessions.push_back(std::make_unique<Sessions>(*context));
+    platform::tune_allocator_for_large_answers();
+}
+
+void Server::Impl::sweep(std::size_t index) {
+    auto& here = *sessions[index];
+    here.sweep.expires_after(sweep_period);
+    here.sweep.async_wait([this, index, &here](boost::system::error_code ec) {
+        if (ec) return;
+        const auto now = clock().now();
+        std::erase_if(here.living, [now](const std::weak_ptr<SessionControl>& weak) {
+            const auto session = weak.lock();
+            if (session) session->expire_if_due(now);
+            return !session;
+        });
+        sweep(index);
+    });
+}
+
+void Server::Impl::shut_down_sessions() {
+    std::latch asked(static_cast<std::ptrdiff_t>(sessions.size()));
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        net::post(*contexts[i], [&here = *sessions[i], &asked] {
+            for (const auto& weak : here.living)
+                if (const auto session = weak.lock()) session->shut_down();
+            asked.count_down();
+        });
+    }
+    asked.wait();
+}
+
+void Server::Impl::answer_written(bool handled_in_stop) {
+    if (handled_in_stop) answered_in_stop.fetch_add(1);
+    if (unanswered.fetch_sub(1) == 1 && stopping.load()) {
+        // The stop waits for this: tell it under its lock, so that the news cannot come between its look
+        // at the count and its wait.
+        const std::lock_guard lock(stop_mutex);
+        all_answered.notify_all();
+    }
+}
 
 void Server::Impl::open_acceptor(const tcp::endpoint& endpoint, bool dual_stack,
                                  const std::shared_ptr<TlsContext>& tls) {
     auto acceptor = std::make_unique<tcp::acceptor>(*contexts.front());
     acceptor->open(endpoint.protocol());
     if (dual_stack) acceptor->set_option(net::ip::v6_only(false));
-#ifdef _WIN32
-    // On Windows SO_REUSEADDR lets a socket share a port that another program is listening on, so a taken
-    // port would not fail the start and either program could be handed the connections. Exclusive use
-    // instead; Windows rebinds a port whose old connections are only waiting out TIME_WAIT without help.
-    acceptor->set_option(net::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true));
-#else
-    acceptor->set_option(net::socket_base::reuse_address(true));
-#endif
+    platform::claim_port_alone(*acceptor);
     acceptor->bind(endpoint);
     acceptor->listen(options.backlog);
     acceptors.push_back({std::move(acceptor), tls});
@@ -48,10 +109,7 @@ void Server::Impl::accept(Acceptor& listener) {
                 if (listener.tls) {
                     start_tls_session(std::move(socket), *this, context, *listener.tls);
                 } else {
-                    auto session =
-                        std::make_shared<Session<beast::tcp_stream>>(*this, context, std::move(socket));
-                    add_session(session);
-                    session->run();
+                    std::make_shared<Session<beast::tcp_stream>>(*this, context, std::move(socket))->run();
                 }
             }
             accept(listener);
@@ -131,7 +189,7 @@ void Server::start(const std::vector<Listener>& listeners) {
     }
     for (auto& acceptor : impl_->acceptors)
         impl_->accept(acceptor);
-    for (std::size_t i = 0; i < impl_->contexts.size(); ++i)
+    for (std::size_t i = 0; i < impl_->sessions.size(); ++i)
         impl_->sweep(i);
     for (auto& context : impl_->contexts) {
         impl_->work.push_back(net::make_work_guard(*context));
@@ -167,14 +225,14 @@ void Server::stop() {
     });
     closed.get_future().wait();
     // Idle connections close now; requests in processing finish and write their answers, for a while.
+    // A connection accepted before the listeners closed is already known on its thread by now: its
+    // session was registered there before this request to shut down arrives.
+    impl_->shut_down_sessions();
     {
-        const std::lock_guard lock(impl_->sessions_mutex);
-        for (const auto& weak : impl_->sessions)
-            if (const auto session = weak.lock()) session->shut_down();
+        std::unique_lock lock(impl_->stop_mutex);
+        impl_->clock().wait_until(lock, impl_->all_answered, impl_->clock().now() + impl_->options.drain_timeout,
+                                  [this] { return impl_->unanswered.load() <= 0; });
     }
-    const auto deadline = std::chrono::steady_clock::now() + impl_->options.drain_timeout;
-    while (impl_->unanswered.load() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // Answers are counted as they are written: a count of the unanswered taken once the listeners were
     // closed would miss the requests that finished while they closed.
     const int answered = impl_->answered_in_stop.load();
@@ -189,12 +247,11 @@ void Server::stop() {
     for (auto& thread : impl_->threads)
         thread.join();
     impl_->threads.clear();
-    impl_->pool.join();
-    impl_->trim_timer.reset();
-    impl_->sweeps.clear();
+    impl_->workers.join();
+    impl_->tidy.stop();
+    impl_->sessions.clear();
     // Destroying the io_contexts destroys the sessions still waiting in them, which closes their sockets.
     impl_->acceptors.clear();
-    impl_->sessions.clear();
     impl_->contexts.clear();
 }
 

@@ -12,6 +12,7 @@
 #include "http/front.h"
 #include "http/tls.h"
 #include "logging/logging.h"
+#include "timing/clock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -38,6 +39,8 @@ struct ServerOptions {
     int worker_threads = 32;
     int io_threads = 0; // 0: one per core, at least two
     int backlog = 15;
+    // What the time limits, the inline deadline and the access log's durations go by.
+    std::shared_ptr<timing::Clock> clock = timing::steady_clock();
 };
 
 struct Listener {

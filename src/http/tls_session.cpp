@@ -99,7 +99,6 @@ template <> struct Transport<TlsStream> {
 void start_tls_session(tcp::socket&& socket, Server::Impl& server, std::size_t context, TlsContext& tls) {
     auto session =
         std::make_shared<Session<TlsStream>>(server, context, std::move(socket), tls.impl().context);
-    server.add_session(session);
     session->run();
 }
 

@@ -1,0 +1,51 @@
+// Admission and scheduling of requests; see dispatcher.h.
+#include "http/dispatcher.h"
+
+#include <utility>
+
+namespace http {
+
+Dispatcher::Dispatcher(Limits limits, std::shared_ptr<timing::Clock> clock)
+    : limits_(limits), clock_(std::move(clock)) {}
+
+Dispatcher::Decision Dispatcher::admit(Blocking blocking, std::string_view target) {
+    Decision decision;
+    if (in_flight_.fetch_add(1) >= limits_.max_in_flight) {
+        in_flight_.fetch_sub(1);
+        return decision;
+    }
+    if (blocking != Blocking::no && answer_bytes_.load() > limits_.answer_budget) {
+        in_flight_.fetch_sub(1);
+        return decision;
+    }
+    if (blocking == Blocking::no) {
+        decision.place = Place::here;
+        return decision;
+    }
+    decision.place = Place::workers;
+    if (blocking == Blocking::rarely && limits_.inline_budget.count() > 0) {
+        decision.admitted = clock_->now();
+        if (!slow_targets_.remembered(target, decision.admitted)) {
+            decision.place = Place::here;
+            decision.deadline = decision.admitted + limits_.inline_budget;
+        }
+    }
+    return decision;
+}
+
+bool Dispatcher::answered_here(std::string_view target, const Decision& decision, Response::Decline declined) {
+    if (!decision.deadline) return true; // nothing that never waits declines
+    switch (declined) {
+    case Response::Decline::no:
+        slow_targets_.forget(target);
+        return true;
+    case Response::Decline::too_slow:
+        slow_targets_.remember(target, decision.admitted);
+        return false;
+    case Response::Decline::not_now:
+        return false;
+    }
+    return false;
+}
+
+} // namespace http

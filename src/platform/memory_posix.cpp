@@ -1,0 +1,31 @@
+// The allocator on POSIX systems; see memory.h. Only glibc's keeps freed memory in a way that needs help;
+// elsewhere both calls do nothing.
+#include "platform/memory.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+
+#include <mutex>
+#endif
+
+namespace platform {
+
+void tune_allocator_for_large_answers() {
+#ifdef __GLIBC__
+    // A thread arena's top is only trimmed when it outgrows the threshold: tops kept small, arenas few.
+    static std::once_flag tuned;
+    std::call_once(tuned, [] {
+        mallopt(M_ARENA_MAX, 4);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+    });
+#endif
+}
+
+void give_back_free_memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace platform
