@@ -23,14 +23,12 @@ namespace resources {
 namespace {
 
 // The cause of a database failure as the log shows it: the database's message and its codes.
-std::string cause(const std::exception& e) {
+std::string cause(const db::Error& e) {
     std::string text = e.what();
-    if (const auto* db_error = dynamic_cast<const db::Error*>(&e)) {
-        if (!db_error->sqlstate.empty() || db_error->native != 0) {
-            text += " (SQLSTATE ";
-            text += db_error->sqlstate.empty() ? "-" : db_error->sqlstate;
-            text += ", native " + std::to_string(db_error->native) + ")";
-        }
+    if (!e.sqlstate.empty() || e.native != 0) {
+        text += " (SQLSTATE ";
+        text += e.sqlstate.empty() ? "-" : e.sqlstate;
+        text += ", native " + std::to_string(e.native) + ")";
     }
     return text;
 }
@@ -51,12 +49,17 @@ struct Handlers {
                                         db::Reuse reuse = db::Reuse::pooled) const {
         try {
             return std::make_unique<Model>(resource, connect(reuse));
-        } catch (const std::exception& e) {
-            log.error(request.method() + " " + std::string(resource.path) +
-                      ": cannot connect to the database: " + cause(e));
-            response.send(500, texts::kConnectionFailed);
-            return nullptr;
+        } catch (const db::Error& e) {
+            connect_failed(request, response, cause(e));
+        } catch (const std::exception& e) { // the settings could not be read
+            connect_failed(request, response, e.what());
         }
+        return nullptr;
+    }
+
+    void connect_failed(const http::Request& request, http::Response& response, const std::string& why) const {
+        log.error(request.method() + " " + std::string(resource.path) + ": cannot connect to the database: " + why);
+        response.send(500, texts::kConnectionFailed);
     }
 
     void list(const http::Request& request, http::Response& response) const {
