@@ -37,13 +37,13 @@ bool same_secret(std::string_view given, std::string_view accepted) {
     return diff == 0;
 }
 
-std::string list_index_message(std::size_t index) {
+} // namespace
+
+std::string list_index_message(std::size_t pieces) {
     std::string text(texts::kListIndexOutOfBounds);
-    text.replace(text.find("%d"), 2, std::to_string(index));
+    text.replace(text.find("%d"), 2, std::to_string(pieces));
     return text;
 }
-
-} // namespace
 
 std::vector<std::string> split_credentials(std::string_view text) {
     std::vector<std::string> pieces;
@@ -95,18 +95,20 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials) {
         }
         if (!found) {
             response.send(401, texts::kAuthorizationNotFound);
-            response.add_header("WWW-Authenticate", std::string(texts::kWwwAuthenticate));
+            response.add_header(std::string(texts::kWwwAuthenticateHeader),
+                                std::string(texts::kWwwAuthenticate));
             return;
         }
+        // The scheme in any case, then a blank.
         const auto trimmed = text::trim(given, text::kControlBlanks);
-        constexpr std::string_view scheme = "basic ";
-        if (trimmed.size() < scheme.size() ||
-            !boost::beast::iequals(trimmed.substr(0, scheme.size()), scheme)) {
+        const auto scheme = texts::kBasicScheme.size();
+        if (trimmed.size() <= scheme ||
+            !boost::beast::iequals(trimmed.substr(0, scheme), texts::kBasicScheme) ||
+            trimmed[scheme] != ' ') {
             response.send(401, texts::kInvalidAuthorizationType);
             return;
         }
-        const auto pieces =
-            split_credentials(text::to_valid_utf8(decode_base64(trimmed.substr(scheme.size()))));
+        const auto pieces = split_credentials(text::to_valid_utf8(decode_base64(trimmed.substr(scheme + 1))));
         if (pieces.size() < 2) {
             response.send(500, list_index_message(pieces.size()));
             return;

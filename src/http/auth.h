@@ -40,4 +40,8 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> accepted);
 // How the decoded credentials text is cut into user name, password, ... (exposed for unit tests).
 std::vector<std::string> split_credentials(std::string_view text);
 
+// The 500 answer's text to credentials that were cut into fewer than two pieces: texts::kListIndexOutOfBounds
+// with the count of `pieces` found (the index of the first missing one).
+std::string list_index_message(std::size_t pieces);
+
 } // namespace http

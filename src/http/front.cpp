@@ -54,7 +54,7 @@ std::string error_page(std::string_view message, std::string_view path) {
 Request Front::request_from(Message&& message) {
     std::string method = text::ascii_upper(message.method_string());
     if (method == "POST") {
-        for (const auto* name : {"X-HTTP-Method-Override", "X-HTTP-Method", "X-METHOD-OVERRIDE"}) {
+        for (const auto name : texts::kMethodOverrideHeaders) {
             const auto it = message.find(name);
             if (it != message.end() && !it->value().empty()) {
                 method = text::ascii_upper(it->value());

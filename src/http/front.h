@@ -39,7 +39,7 @@ public:
     Router& router() { return router_; }
 
     // The request a parsed message stands for: its method upper-cased, or for a POST the method its
-    // X-HTTP-Method-Override, X-HTTP-Method or X-METHOD-OVERRIDE header names (the first present).
+    // texts::kMethodOverrideHeaders names (the first present and not empty).
     static Request request_from(Message&& message);
     // Whether handling this request may wait, so that it belongs on a worker thread.
     Blocking blocking(const Request& request) const {

@@ -4,7 +4,6 @@
 #include "http/texts.h"
 
 #include <algorithm>
-#include <array>
 
 namespace http {
 
@@ -34,9 +33,7 @@ std::vector<std::string_view> split_path(std::string_view path) {
 }
 
 bool is_known_method(std::string_view method) {
-    static constexpr std::array<std::string_view, 6> known = {"GET",  "PUT",    "POST",
-                                                              "HEAD", "DELETE", "PATCH"};
-    return std::find(known.begin(), known.end(), method) != known.end();
+    return std::find(kKnownMethods.begin(), kKnownMethods.end(), method) != kKnownMethods.end();
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 // Matching walks the request path one segment at a time. A literal child that equals the segment
 // (case included) is always taken. Otherwise a parameter child (":name") is taken only if the rest of
 // the path leads, below it, to a node with a handler for the request's method - or the method is not one
-// of the six the framework knows, in which case the walk is allowed to end on a 405. No match: 404.
-// At the last node: handlers for the method run; handlers only for other methods give 405; none, 404.
+// of the six the framework knows (kKnownMethods), in which case the walk is allowed to end on a 405.
+// No match: 404. At the last node: handlers for the method run; handlers only for other methods give
+// 405; none, 404.
 #pragma once
 
 #include "http/message.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +21,11 @@
 namespace http {
 
 using Handler = std::function<void(const Request&, Response&)>;
+
+// The methods the framework knows. On a path with a parameter, one of these that has no handler there
+// gives 404 rather than 405 (see the matching rule above).
+inline constexpr std::array<std::string_view, 6> kKnownMethods = {"GET",  "PUT",    "POST",
+                                                                  "HEAD", "DELETE", "PATCH"};
 
 // Whether a handler may wait (on a database). `no`: it runs on the connection's own I/O thread. `yes`: on
 // the worker pool. `rarely`: it is first tried on the I/O thread under a deadline (Response::deadline),

@@ -42,11 +42,8 @@ Step json_step() {
 
 Step cors_step() {
     return [](Request& request, Response& response, const Next& next) {
-        response.add_header("Access-Control-Allow-Origin", "*");
-        response.add_header("Access-Control-Allow-Credentials", "true");
-        response.add_header("Access-Control-Allow-Headers", "*");
-        response.add_header("Access-Control-Allow-Methods", "*");
-        response.add_header("Access-Control-Expose-Headers", "*");
+        for (const auto& [name, value] : texts::kCorsHeaders)
+            response.add_header(std::string(name), std::string(value));
         if (request.method() == "OPTIONS") {
             response.status = 204;
             return;

@@ -1,5 +1,6 @@
-// Every text the HTTP front puts on the wire by itself: status bodies, header values, content types.
-// Clients compare these byte for byte, so each is defined once here and used by name.
+// Every text the HTTP front puts on the wire by itself: status bodies, header names and values, content
+// types. Clients compare these byte for byte, so each is defined once here and used by name (by the code
+// that answers with it and by the OpenAPI document that describes it).
 #pragma once
 
 #include <string_view>
@@ -19,8 +20,29 @@ inline constexpr std::string_view kPingPath = "/ping";
 inline constexpr std::string_view kTooManyRequests =
     "Maximum number of concurrent connections exceeded.  Please try again later";
 
-inline constexpr std::string_view kWwwAuthenticate = "Basic realm=\"Enter credentials\"";
+// The credentials: the Authorization header (or a query parameter of that name), whose value is this
+// scheme (any case), a blank and the Base64 of user:password.
 inline constexpr std::string_view kAuthorizationHeader = "Authorization";
+inline constexpr std::string_view kBasicScheme = "Basic";
+// Sent with the 401 for missing credentials.
+inline constexpr std::string_view kWwwAuthenticateHeader = "WWW-Authenticate";
+inline constexpr std::string_view kWwwAuthenticate = "Basic realm=\"Enter credentials\"";
+
+// A header with its value.
+struct HeaderField {
+    std::string_view name;
+    std::string_view value;
+};
+// The headers the CORS step adds to every answer that passes through it, in this order.
+inline constexpr HeaderField kCorsHeaders[] = {{"Access-Control-Allow-Origin", "*"},
+                                               {"Access-Control-Allow-Credentials", "true"},
+                                               {"Access-Control-Allow-Headers", "*"},
+                                               {"Access-Control-Allow-Methods", "*"},
+                                               {"Access-Control-Expose-Headers", "*"}};
+// The headers that make a POST stand for the method they name, looked up in this order (the first
+// present and not empty counts).
+inline constexpr std::string_view kMethodOverrideHeaders[] = {"X-HTTP-Method-Override", "X-HTTP-Method",
+                                                              "X-METHOD-OVERRIDE"};
 
 inline constexpr std::string_view kJsonCharset = "UTF-8";
 inline constexpr std::string_view kContentTypeJson = "application/json; charset=UTF-8";

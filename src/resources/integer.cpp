@@ -1,6 +1,7 @@
 // Path key to integer; see integer.h.
 #include "resources/integer.h"
 
+#include "resources/texts.h"
 #include "text/trim.h"
 
 #include <limits>
@@ -9,8 +10,8 @@ namespace resources {
 
 std::string conversion_message(std::string_view key) {
     // Appended piece by piece: GCC 12 misreports `"'" + std::string&&` (-Wrestrict).
-    std::string message(1, '\'');
-    message.append(key).append("' is not a valid integer value for Integer type");
+    std::string message(texts::kNotAnInteger);
+    message.append(key).append(texts::kNotAnIntegerEnd);
     return message;
 }
 

@@ -2,11 +2,15 @@
 //
 // The document is assembled as a Boost.JSON tree (its objects keep their members in the order written)
 // and then written by the service's own JSON writer, so that it is pure ASCII like every other JSON
-// answer. Every text a client compares byte for byte (bodies, content types, header values) comes from
-// the constants the handlers and the front answer with.
+// answer. Every text a client compares byte for byte (bodies, content types, header names and values)
+// comes from the constants the handlers, the steps and the front answer with; the paths, their
+// parameters and the resource a path serves come from the routes the router lists and the resources'
+// declarations; the rules stated in prose are built from the same constants (the override headers, the
+// methods the router knows). No resource is named here.
 #include "resources/openapi.h"
 
 #include "db/statements.h"
+#include "http/auth.h"
 #include "http/front.h"
 #include "http/texts.h"
 #include "resources/catalog.h"
@@ -23,22 +27,40 @@
 #include <boost/json/value.hpp>
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace resources {
 namespace {
 
 namespace bj = boost::json;
 
-constexpr const char* kBasicScheme = "basicAuth";
-constexpr const char* kQueryScheme = "authorizationQuery";
+// The names of the two security schemes in the document.
+constexpr const char* kBasicSchemeName = "basicAuth";
+constexpr const char* kQuerySchemeName = "authorizationQuery";
 
 bj::string str(std::string_view text) {
     return bj::string(text.data(), text.size());
 }
 
-std::string json_content_type() {
-    return std::string(http::texts::kContentTypeJson);
+// "A, B or C" (with `last` "or").
+std::string listing(std::span<const std::string_view> names, std::string_view last = "or") {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " " + std::string(last) + " " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+// `text` in double quotes.
+std::string in_quotes(std::string_view text) {
+    // Appended piece by piece: GCC 12 misreports `"\"" + std::string&&` (-Wrestrict).
+    std::string out(1, '"');
+    out.append(text).append(1, '"');
+    return out;
 }
 
 // {"<content type>": {"schema": schema}}
@@ -78,7 +100,17 @@ bj::object reference(std::string_view component) {
     return {{"$ref", str(std::string("#/components/responses/") + std::string(component))}};
 }
 
-// "/bancos/:id" -> "/bancos/{id}"
+// The names of the parameter segments of a route path: "/a/:id" -> {"id"}.
+std::vector<std::string_view> parameter_names(std::string_view path) {
+    std::vector<std::string_view> names;
+    for (std::size_t at = path.find("/:"); at != std::string_view::npos; at = path.find("/:", at + 1)) {
+        const auto end = path.find('/', at + 2);
+        names.push_back(path.substr(at + 2, end == std::string_view::npos ? end : end - at - 2));
+    }
+    return names;
+}
+
+// "/a/:id" -> "/a/{id}"
 std::string template_path(std::string_view path) {
     std::string out;
     std::size_t i = 0;
@@ -98,94 +130,95 @@ std::string template_path(std::string_view path) {
 }
 
 // The 500 answers any route may give; `database` adds the one of a handler that cannot reach the
-// database, and the error page of a failed list.
-bj::object server_error(bool database) {
+// database, and the error page of a failed list, shown for `list_path` when there is a list.
+bj::object server_error(bool database, std::optional<std::string_view> list_path) {
     bj::object examples;
     if (database) {
         examples["connection"] = {{"summary", "The database cannot be reached"},
                                   {"value", str(texts::kConnectionFailed)}};
-        examples["errorPage"] = {{"summary", "A list the database failed to answer (its cause is logged)"},
-                                 {"value", str(http::error_page(texts::kListFailed, "/bancos"))}};
+        if (list_path)
+            examples["errorPage"] = {
+                {"summary", "A list the database failed to answer (its cause is logged)"},
+                {"value", str(http::error_page(texts::kListFailed, *list_path))}};
     }
-    const std::string_view index_text = http::texts::kListIndexOutOfBounds;
-    const auto placeholder = index_text.find("%d");
-    std::string credentials(index_text.substr(0, placeholder));
-    credentials += '1';
-    credentials += index_text.substr(placeholder + 2);
-    examples["credentials"] = {{"summary", "Basic credentials without \":\""}, {"value", str(credentials)}};
+    examples["credentials"] = {
+        {"summary", std::string(http::texts::kBasicScheme) + " credentials without \":\""},
+        {"value", str(http::list_index_message(1))}};
     bj::object text{{"schema", {{"type", "string"}}}, {"examples", std::move(examples)}};
     bj::object busy{{"schema", constant_text(http::texts::kTooManyRequests)}};
     bj::object body;
     body[http::texts::kContentTypeText] = std::move(text);
     body[http::texts::kContentTypeLatin1] = std::move(busy);
-    std::string description =
-        "Internal failure. Credentials whose decoded text has no \":\" answer \"List index out of bounds "
-        "(%d)\" with the index of the first missing piece; a failure no other answer covers (such as a "
-        "malformed percent escape in the query or a path key) answers an HTML error page titled \"";
-    description += http::texts::kErrorPageTitle;
-    description += "\"; while the most requests allowed are already in processing, the answer is \"";
-    description += http::texts::kTooManyRequests;
-    description += "\" in ISO-8859-1, without CORS headers.";
-    if (database) {
-        description += " Handlers that use the database answer \"";
-        description += texts::kConnectionFailed;
-        description += "\" when it cannot be reached, and a list the database refuses answers the error "
-                       "page.";
-    }
+    std::string description = "Internal failure. Credentials whose decoded text has no \":\" answer " +
+                              in_quotes(http::texts::kListIndexOutOfBounds) +
+                              " with the index of the first missing piece; a failure no other answer covers "
+                              "(such as a malformed percent escape in the query or a path key) answers an "
+                              "HTML error page titled " +
+                              in_quotes(http::texts::kErrorPageTitle) +
+                              "; while the most requests allowed are already in processing, the answer is " +
+                              in_quotes(http::texts::kTooManyRequests) + " as " +
+                              in_quotes(http::texts::kContentTypeLatin1) + ", without CORS headers.";
+    if (database)
+        description += " Handlers that use the database answer " + in_quotes(texts::kConnectionFailed) +
+                       " when it cannot be reached, and a list the database refuses answers the error page.";
     return response(description, std::move(body));
 }
 
 bj::object unauthorized() {
     bj::array texts{str(http::texts::kAuthorizationNotFound), str(http::texts::kInvalidAuthorizationType),
                     str(http::texts::kUnauthorized)};
-    auto out = response("Credentials missing (\"" + std::string(http::texts::kAuthorizationNotFound) +
-                            "\", with WWW-Authenticate), not of the Basic scheme (\"" +
-                            std::string(http::texts::kInvalidAuthorizationType) + "\"), or not accepted (\"" +
-                            std::string(http::texts::kUnauthorized) + "\").",
+    auto out = response("Credentials missing (" + in_quotes(http::texts::kAuthorizationNotFound) + ", with " +
+                            std::string(http::texts::kWwwAuthenticateHeader) + "), not of the " +
+                            std::string(http::texts::kBasicScheme) + " scheme (" +
+                            in_quotes(http::texts::kInvalidAuthorizationType) + "), or not accepted (" +
+                            in_quotes(http::texts::kUnauthorized) + ").",
                         text_content({{"type", "string"}, {"enum", std::move(texts)}}));
-    bj::object header{
-        {"description", "Only with \"" + std::string(http::texts::kAuthorizationNotFound) + "\"."},
-        {"schema", constant_text(http::texts::kWwwAuthenticate)}};
+    bj::object header{{"description", "Only with " + in_quotes(http::texts::kAuthorizationNotFound) + "."},
+                      {"schema", constant_text(http::texts::kWwwAuthenticate)}};
     bj::object headers;
-    headers["WWW-Authenticate"] = std::move(header);
+    headers[http::texts::kWwwAuthenticateHeader] = std::move(header);
     out["headers"] = std::move(headers);
     return out;
 }
 
-bj::object components() {
+bj::object components(std::optional<std::string_view> list_path) {
     bj::object schemes;
-    schemes[kBasicScheme] = {{"type", "http"},
-                             {"scheme", "basic"},
-                             {"description", "The user name and password of the settings ApiUser and "
-                                             "ApiPassword, compared exactly. Neither can hold \":\"."}};
-    schemes[kQueryScheme] = {
+    schemes[kBasicSchemeName] = {
+        {"type", "http"},
+        {"scheme", "basic"},
+        {"description", "The one user name and password the service's settings accept, compared exactly. "
+                        "Neither can hold \":\"."}};
+    schemes[kQuerySchemeName] = {
         {"type", "apiKey"},
         {"in", "query"},
-        {"name", "Authorization"},
-        {"description", "The same credentials text (\"Basic \" and the Base64 of user:password) as a query "
-                        "parameter, named in any case; read only when the Authorization header is missing "
-                        "or blank."}};
+        {"name", str(http::texts::kAuthorizationHeader)},
+        {"description", "The same credentials text (" +
+                            in_quotes(std::string(http::texts::kBasicScheme) + " ") +
+                            " and the Base64 of user:password) as a query parameter, named in any case; read "
+                            "only when the " +
+                            std::string(http::texts::kAuthorizationHeader) + " header is missing or blank."}};
 
     bj::object responses;
     responses["Accepted"] =
         response("Accepted; nothing is stored or changed. Empty body (Content-Length 0, no "
                  "content type).");
     responses["InvalidJson"] =
-        response("A body whose media type contains \"application/json\" and that does not "
-                 "parse as one JSON value (an empty body included); given before the "
-                 "credentials are checked, without CORS headers.",
+        response("A body whose media type contains " + in_quotes(http::texts::kJsonMediaType) +
+                     " and that does not parse as one JSON value (an empty body included); given before the "
+                     "credentials are checked, without CORS headers.",
                  text_content(constant_text(http::texts::kInvalidJson)));
     responses["Unauthorized"] = unauthorized();
-    responses["NotFound"] =
-        response("Any path not listed in this document, and a path with a key for a method it does not list "
-                 "(GET, POST, HEAD, PATCH); the connection is closed after this answer.",
-                 text_content(constant_text(http::texts::kNotFound)));
+    responses["NotFound"] = response(
+        "Any path not listed in this document, and, on a path with a parameter, a method it does not "
+        "list that is one of " +
+            listing(http::kKnownMethods) + "; the connection is closed after this answer.",
+        text_content(constant_text(http::texts::kNotFound)));
     responses["MethodNotAllowed"] =
-        response("A method this path does not list; for a POST, the method its X-HTTP-Method-Override, "
-                 "X-HTTP-Method or X-METHOD-OVERRIDE header names.",
+        response("A method this path does not list; for a POST, the method its " +
+                     listing(http::texts::kMethodOverrideHeaders) + " header names (the first present).",
                  text_content(constant_text(http::texts::kMethodNotAllowed)));
-    responses["ServerError"] = server_error(false);
-    responses["DatabaseServerError"] = server_error(true);
+    responses["ServerError"] = server_error(false, list_path);
+    responses["DatabaseServerError"] = server_error(true, list_path);
 
     bj::object out;
     out["securitySchemes"] = std::move(schemes);
@@ -195,8 +228,8 @@ bj::object components() {
 
 bj::array security() {
     bj::object basic, query;
-    basic[kBasicScheme] = bj::array{};
-    query[kQueryScheme] = bj::array{};
+    basic[kBasicSchemeName] = bj::array{};
+    query[kQuerySchemeName] = bj::array{};
     return {std::move(basic), std::move(query)};
 }
 
@@ -216,21 +249,25 @@ void add_responses(bj::object& op, bj::object specific, bool database, bool post
     op["responses"] = std::move(responses);
 }
 
-bj::object key_parameter(std::string_view description) {
-    return {{"name", "id"},
-            {"in", "path"},
-            {"required", true},
-            {"description", str(description)},
-            {"schema", {{"type", "string"}}}};
+// The parameters of the route path `path` ("/a/:id": id), each described by `description`.
+bj::array path_parameters(std::string_view path, std::string_view description) {
+    bj::array out;
+    for (const auto name : parameter_names(path))
+        out.push_back(bj::object{{"name", str(name)},
+                                 {"in", "path"},
+                                 {"required", true},
+                                 {"description", str(description)},
+                                 {"schema", {{"type", "string"}}}});
+    return out;
 }
 
 // Bodies of POST and PUT are not read; one that claims to be JSON must be JSON.
 bj::object ignored_body() {
     bj::object any;
-    any["application/json"] = {{"schema", bj::object{}}};
+    any[http::texts::kJsonMediaType] = {{"schema", bj::object{}}};
     return {{"required", false},
-            {"description", "Not read. A body whose media type contains \"application/json\" must be valid "
-                            "JSON."},
+            {"description", "Not read. A body whose media type contains " +
+                                in_quotes(http::texts::kJsonMediaType) + " must be valid JSON."},
             {"content", std::move(any)}};
 }
 
@@ -278,14 +315,15 @@ bj::object list_operation(const Resource& resource) {
                     {"maxItems", db::kMaxRows},
                     {"items", {{"type", "object"}, {"description", "One row: a member per column."}}}};
     bj::object responses;
-    responses["200"] = response("The matching rows.", content(json_content_type(), std::move(rows)));
+    responses["200"] =
+        response("The matching rows.", content(http::texts::kContentTypeJson, std::move(rows)));
     responses["404"] = response("No row matches; the connection is closed after this answer.",
                                 text_content(constant_text(texts::kNoRecords)));
     add_responses(op, std::move(responses), true);
     return op;
 }
 
-bj::object delete_operation(const Resource& resource) {
+bj::object delete_operation(const Resource& resource, std::string_view path) {
     const std::string id = text::ascii_lower(resource.path.substr(1));
     const std::string refused =
         std::string(texts::kDeleteError) + std::string(resource.name) + std::string(texts::kDeleteErrorEnd);
@@ -295,7 +333,7 @@ bj::object delete_operation(const Resource& resource) {
             operation("delete_" + id, resource.name,
                       "Refused: nothing can be deleted from " + std::string(resource.name),
                       "Every delete answers 400 \"" + refused + "\" followed by the database's refusal.");
-        op["parameters"] = bj::array{key_parameter("Not read.")};
+        op["parameters"] = path_parameters(path, "Not read.");
         responses["400"] = response(
             "Always.", text_content({{"type", "string"},
                                      {"pattern", str("^" + regex_literal(refused) + "[\\s\\S]*$")}}));
@@ -307,9 +345,9 @@ bj::object delete_operation(const Resource& resource) {
         operation("delete_" + id, resource.name, "Delete from " + std::string(resource.name) + " by key",
                   "Deletes the rows of " + std::string(resource.table) + " whose " + key +
                       " equals the key. A key that no row holds is answered like a deletion.");
-    op["parameters"] = bj::array{key_parameter(
-        "The key: a 32-bit signed integer, in decimal or in hexadecimal introduced by \"$\", \"x\" or "
-        "\"0x\"; blanks before it and a sign are allowed.")};
+    op["parameters"] = path_parameters(
+        path, "The key: a 32-bit signed integer, in decimal or in hexadecimal introduced by \"$\", \"x\" or "
+              "\"0x\"; blanks before it and a sign are allowed.");
 
     bj::object properties;
     properties[key] = {{"type", "string"},
@@ -319,8 +357,8 @@ bj::object delete_operation(const Resource& resource) {
                     {"properties", std::move(properties)},
                     {"required", bj::array{str(key)}},
                     {"additionalProperties", false}};
-    responses["200"] =
-        response("Deleted (or no row held the key).", content(json_content_type(), std::move(echo)));
+    responses["200"] = response("Deleted (or no row held the key).",
+                                content(http::texts::kContentTypeJson, std::move(echo)));
 
     bj::object examples;
     examples["conversion"] = {{"summary", "A key that is not an integer"},
@@ -329,28 +367,29 @@ bj::object delete_operation(const Resource& resource) {
                            {"value", str(refused + "FOREIGN KEY constraint failed")}};
     bj::object text{{"schema",
                      {{"type", "string"},
-                      {"pattern", str("^('[\\s\\S]*' is not a valid integer value for Integer type|" +
-                                      regex_literal(refused) + "[\\s\\S]*)$")}}},
+                      {"pattern", str("^(" + regex_literal(texts::kNotAnInteger) + "[\\s\\S]*" +
+                                      regex_literal(texts::kNotAnIntegerEnd) + "|" + regex_literal(refused) +
+                                      "[\\s\\S]*)$")}}},
                     {"examples", std::move(examples)}};
     bj::object body;
     body[http::texts::kContentTypeText] = std::move(text);
-    responses["400"] =
-        response("The key is not an integer (\"'<key>' is not a valid integer value for Integer "
-                 "type\"), or the database refused the delete (\"" +
-                     refused + "\" followed by its message).",
-                 std::move(body));
+    responses["400"] = response("The key is not an integer (" + in_quotes(conversion_message("<key>")) +
+                                    ", the key HTML-escaped), or the database refused the delete (" +
+                                    in_quotes(refused) + " followed by its message).",
+                                std::move(body));
     add_responses(op, std::move(responses), true);
     return op;
 }
 
-bj::object accepted_operation(const Resource& resource, Operation kind) {
+bj::object accepted_operation(const Resource& resource, Operation kind, std::string_view path) {
     const std::string id = text::ascii_lower(resource.path.substr(1));
     const bool insert = kind == Operation::insert;
     auto op = operation((insert ? "insert_" : "update_") + id, resource.name,
                         (insert ? "Insert into " : "Update in ") + std::string(resource.name) +
                             ": accepted, does nothing",
                         "");
-    if (!insert) op["parameters"] = bj::array{key_parameter("Not read.")};
+    if (const auto parameters = path_parameters(path, "Not read."); !parameters.empty())
+        op["parameters"] = parameters;
     op["requestBody"] = ignored_body();
     bj::object responses;
     responses["200"] = reference("Accepted");
@@ -359,17 +398,17 @@ bj::object accepted_operation(const Resource& resource, Operation kind) {
     return op;
 }
 
-bj::object resource_operation(const Resource& resource, Operation kind) {
+bj::object resource_operation(const Resource& resource, Operation kind, std::string_view path) {
     switch (kind) {
     case Operation::list:
         return list_operation(resource);
     case Operation::remove:
-        return delete_operation(resource);
+        return delete_operation(resource, path);
     case Operation::insert:
     case Operation::update:
         break;
     }
-    return accepted_operation(resource, kind);
+    return accepted_operation(resource, kind, path);
 }
 
 bj::object ping_operation() {
@@ -383,41 +422,75 @@ bj::object ping_operation() {
 bj::object document_operation() {
     auto op = operation("openapi", "Service", "This document", "");
     bj::object responses;
-    responses["200"] =
-        response("The OpenAPI document of the service.", content(json_content_type(), {{"type", "object"}}));
+    responses["200"] = response("The OpenAPI document of the service.",
+                                content(http::texts::kContentTypeJson, {{"type", "object"}}));
     add_responses(op, std::move(responses), false);
     return op;
 }
 
-// The operation of one registered route, from whatever declares it.
-bj::object describe(const http::RegisteredRoute& route) {
+// The resource and the operation a registered route serves, as the resources declare their routes.
+struct ServedOperation {
+    const Resource* resource;
+    Operation operation;
+};
+std::optional<ServedOperation> resource_route_of(const http::RegisteredRoute& route) {
     for (const auto* resource : catalog())
         for (const auto& resource_route : resource_routes())
             if (route.method == resource_route.method && route.path == route_path(*resource, resource_route))
-                return resource_operation(*resource, resource_route.operation);
+                return ServedOperation{resource, resource_route.operation};
+    return std::nullopt;
+}
+
+// The operation of one registered route, from whatever declares it.
+bj::object describe(const http::RegisteredRoute& route) {
+    if (const auto served = resource_route_of(route))
+        return resource_operation(*served->resource, served->operation, route.path);
     if (route.method == "GET" && route.path == http::texts::kPingPath) return ping_operation();
     if (route.method == "GET" && route.path == kOpenApiPath) return document_operation();
     throw std::logic_error("the OpenAPI document has no description of the route " + route.method + " " +
                            route.path);
 }
 
-std::string info_description() {
+// The path of the first list among `routes`, if any.
+std::optional<std::string_view> first_list_path(std::span<const http::RegisteredRoute> routes) {
+    for (const auto& route : routes)
+        if (const auto served = resource_route_of(route); served && served->operation == Operation::list)
+            return route.path;
+    return std::nullopt;
+}
+
+std::string info_description(std::span<const http::RegisteredRoute> routes) {
+    namespace texts = http::texts;
+    const std::string authorization(texts::kAuthorizationHeader);
     std::string d =
-        "The ERP's data as JSON: lists with query-string filters and deletes by key. Every request needs "
-        "HTTP "
-        "Basic credentials, in the Authorization header or, when that is missing or blank, in a query "
-        "parameter named Authorization. Answers carry open CORS headers (Access-Control-Allow-Origin, "
-        "-Credentials, -Headers, -Methods and -Expose-Headers), except the 400 for a body that is not JSON "
-        "and the 500 of a busy service; OPTIONS on any path answers 204 without credentials. A POST "
-        "carrying X-HTTP-Method-Override, X-HTTP-Method or X-METHOD-OVERRIDE is handled as the method that "
-        "header names. Paths are case-sensitive; empty segments are ignored, so \"/bancos/\" is \"/bancos\". "
-        "A path not listed here answers 404 \"";
-    d += http::texts::kNotFound;
-    d += "\", a method not listed for a path 405 \"";
-    d += http::texts::kMethodNotAllowed;
-    d += "\" (on a path with a key, GET, POST, HEAD and PATCH answer 404). Plain-text answers are sent as \"";
-    d += http::texts::kContentTypeText;
-    d += "\", JSON answers as \"" + json_content_type() + "\".";
+        "The ERP's data as JSON: lists with query-string filters and deletes by key. Every request "
+        "needs HTTP " +
+        std::string(texts::kBasicScheme) + " credentials, in the " + authorization +
+        " header or, when that is missing or blank, in a query parameter named " + authorization +
+        ". Answers carry the CORS headers ";
+    for (std::size_t i = 0; i < std::size(texts::kCorsHeaders); ++i) {
+        if (i > 0) d += ", ";
+        d += std::string(texts::kCorsHeaders[i].name) + ": " + std::string(texts::kCorsHeaders[i].value);
+    }
+    d += " (but for the answers that say they come without them); OPTIONS on any path answers 204 without "
+         "credentials. A POST carrying " +
+         listing(texts::kMethodOverrideHeaders) + " is handled as the method that header names. ";
+    d += "Paths are case-sensitive; empty segments are ignored";
+    for (const auto& route : routes)
+        if (route.path != "/") {
+            const auto example = template_path(route.path);
+            d += ", so " + in_quotes(example + "/") + " is " + in_quotes(example);
+            break;
+        }
+    d += ". A path not listed here answers 404 " + in_quotes(texts::kNotFound) +
+         ", a method not listed for a path 405 " + in_quotes(texts::kMethodNotAllowed) +
+         " (on a path with a parameter, 404 for " + listing(http::kKnownMethods) +
+         "). Plain-text answers are sent as " + in_quotes(texts::kContentTypeText) + ", JSON answers as " +
+         in_quotes(texts::kContentTypeJson) + ".";
+    d += "\n\nThis document is generated by the service from its own code: the paths and methods are the "
+         "routes its router serves; each resource's operations, parameters, row bound and answers come from "
+         "the resource's declaration; every answer text, content type, header name and header value, and the "
+         "rules above (headers, methods), are the constants the service itself answers and routes with.";
     return d;
 }
 
@@ -468,11 +541,11 @@ std::string openapi_document(std::span<const http::RegisteredRoute> routes, std:
         item.get_object()[text::ascii_lower(route.method)] = describe(route);
     }
     bj::object info{
-        {"title", "WinZorvelAPI"}, {"version", str(version)}, {"description", str(info_description())}};
+        {"title", "WinZorvelAPI"}, {"version", str(version)}, {"description", str(info_description(routes))}};
     bj::object document{{"openapi", "3.1.0"}, {"info", std::move(info)}};
     document["security"] = security();
     document["paths"] = std::move(paths);
-    document["components"] = components();
+    document["components"] = components(first_list_path(routes));
 
     std::string text;
     {
