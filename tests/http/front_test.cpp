@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <latch>
 #include <thread>
 
@@ -437,11 +439,22 @@ TEST(FrontStop, AnswersRequestsInProcessingAndClosesIdleConnections) {
         << service.log().text();
 }
 
+// Fulfils `ended`, once set, when the thread that set it ends.
+struct ThreadEnd {
+    std::promise<void>* ended = nullptr;
+    ~ThreadEnd() {
+        if (ended) ended->set_value();
+    }
+};
+thread_local ThreadEnd this_thread_end;
+
 // A request still in its handler when the drain time-out passes is cut, and the stop goes on; one that
 // finishes in time is answered, and the stop's summary counts each.
 TEST(FrontStop, RequestsPastTheDrainTimeOutAreCut) {
     http::ServerOptions options;
     options.drain_timeout = std::chrono::milliseconds(1000); // ample for the quick answer, even under load
+    options.io_threads = 1; // every connection on the one I/O thread, where /ping is answered
+    std::promise<void> io_thread_ended;
     std::latch entered(2);
     std::latch release_quick(1);
     std::latch release_slow(1);
@@ -457,6 +470,10 @@ TEST(FrontStop, RequestsPastTheDrainTimeOutAreCut) {
             };
             s.front().router().add("GET", "/quick", hold(release_quick, "quick"), http::Blocking::yes);
             s.front().router().add("GET", "/slow", hold(release_slow, "slow"), http::Blocking::yes);
+            s.front().use([&](http::Request& request, http::Response&, const http::Next& next) {
+                if (request.path() == "/ping") this_thread_end.ended = &io_thread_ended;
+                next();
+            });
         },
         "127.0.0.1", options);
     auto idle = service.client();
@@ -471,11 +488,11 @@ TEST(FrontStop, RequestsPastTheDrainTimeOutAreCut) {
     EXPECT_TRUE(idle.closed_by_peer(2000)); // the stop has begun
     release_quick.count_down();
     EXPECT_EQ(quick.read().body, "quick");
-    // The slow handler is let go once the stop has given up on it: the worker pool is joined after that.
-    const std::string summary = "info: stop: 1 requests in processing answered, 1 cut";
-    for (int i = 0; i < 500 && service.log().text().find(summary) == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_NE(service.log().text().find(summary), std::string::npos) << service.log().text();
+    EXPECT_TRUE(service.log().wait_for("info: stop: 1 requests in processing answered, 1 cut"))
+        << service.log().text();
+    // The slow handler is let go once the stop has given up on it: after the summary, the stop ends the
+    // I/O thread, and only then joins the worker pool. Let go sooner, its answer would still be written.
+    EXPECT_EQ(io_thread_ended.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     release_slow.count_down();
     stopper.join();
     EXPECT_TRUE(slow.closed_by_peer(2000));
@@ -495,6 +512,9 @@ auto serving_big(const std::string& big) {
 TEST(FrontMemory, AnswersWaitingForSlowClientsAreBounded) {
     http::ServerOptions options;
     options.answer_budget = 12 * 1024 * 1024;
+    // One I/O thread: the access line of a written answer and the release of its bytes are one step on
+    // it, so a request read after that line is admitted against the released budget.
+    options.io_threads = 1;
     const std::string big(8 * 1024 * 1024, 'x');
     RunningService service(default_settings(), serving_big(big), "127.0.0.1", options);
     const auto port = service.port();
@@ -503,27 +523,24 @@ TEST(FrontMemory, AnswersWaitingForSlowClientsAreBounded) {
         stalled.push_back(std::make_unique<Client>(port, 4096));
         stalled.back()->write(request("GET", "/big", auth_header()));
     }
+    // An answer's bytes are counted before its first byte is sent: once both stalled clients see theirs
+    // begin, both answers wait and the budget is spent.
+    for (auto& client : stalled)
+        ASSERT_TRUE(client->readable_within(10000)) << "no answer began";
     auto fresh = service.client();
-    // Once both answers wait (their handlers may still be running at first), the budget is spent.
-    Answer refused;
-    for (int attempt = 0; attempt < 200 && refused.status != 500; ++attempt) {
-        refused = fresh.send(request("GET", "/big", auth_header()));
-        if (refused.status != 500) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const auto refused = fresh.send(request("GET", "/big", auth_header()));
     EXPECT_EQ(refused.status, 500);
     EXPECT_EQ(refused.body, "Maximum number of concurrent connections exceeded.  Please try again later");
     EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header())).body, "pong");
 
-    // A stalled client that reads at last gets its whole answer; once the others go, the budget is free.
+    // A stalled client that reads at last gets its whole answer; once the others go, the budget is free:
+    // each answer's bytes are released as its access line is written, delivered or not.
     const auto late = stalled[0]->read();
     EXPECT_EQ(late.status, 200);
     EXPECT_EQ(late.body.size(), big.size());
     stalled.clear();
-    Answer served;
-    for (int attempt = 0; attempt < 200 && served.status != 200; ++attempt) {
-        served = fresh.send(request("GET", "/big", auth_header()));
-        if (served.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_EQ(service.log().wait_for("\"GET /big\" 200 8388608 ", 2), 2u) << service.log().text();
+    const auto served = fresh.send(request("GET", "/big", auth_header()));
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body.size(), big.size());
 }
@@ -566,21 +583,20 @@ TEST(FrontTimeouts, IdleTricklingAndStalledConnectionsAreClosed) {
 
     EXPECT_TRUE(idle.closed_by_peer(3000));
 
-    // The stalled client has long been dropped: what it reads now ends before the whole answer.
-    std::this_thread::sleep_for(500ms);
+    // The stalled client is dropped, and its answer logged as not delivered; what it reads then ends
+    // before the whole answer.
+    EXPECT_TRUE(service.log().wait_until([](const std::vector<std::string>& lines) {
+        return std::ranges::any_of(lines, [](const std::string& line) {
+            return line.find("\"GET /big\" 200 8388608 ") != std::string::npos &&
+                   line.ends_with(" ms (not delivered)");
+        });
+    })) << service.log().text();
     std::size_t got = 0;
     try {
         got = stalled.read().body.size();
     } catch (const std::exception&) {
     }
     EXPECT_LT(got, big.size());
-    bool logged = false;
-    for (int attempt = 0; attempt < 100 && !logged; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(10ms);
-        logged = service.log().text().find("\"GET /big\" 200 8388608 ") != std::string::npos &&
-                 service.log().text().find(" ms (not delivered)") != std::string::npos;
-    }
-    EXPECT_TRUE(logged) << service.log().text();
 }
 
 TEST(FrontAccessLog, OneLinePerRequestWithCredentialsMasked) {
@@ -595,13 +611,12 @@ TEST(FrontAccessLog, OneLinePerRequestWithCredentialsMasked) {
               200);
     EXPECT_EQ(client.send(request("GET", "/nothing", auth_header())).status, 404);
     // A line is written once its answer is sent, which the client may see first.
+    const auto is_access = [](const std::string& line) { return line.starts_with("info: 127.0.0.1 \""); };
+    EXPECT_TRUE(service.log().wait_until(
+        [&](const std::vector<std::string>& lines) { return std::ranges::count_if(lines, is_access) >= 3; }));
     std::vector<std::string> access;
-    for (int attempt = 0; attempt < 100 && access.size() < 3; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        access.clear();
-        for (const auto& line : service.log().lines())
-            if (line.starts_with("info: 127.0.0.1 \"")) access.push_back(line);
-    }
+    for (const auto& line : service.log().lines())
+        if (is_access(line)) access.push_back(line);
     ASSERT_EQ(access.size(), 3u) << service.log().text();
     EXPECT_TRUE(access[0].starts_with("info: 127.0.0.1 \"GET /ping\" 200 4 ")) << access[0];
     EXPECT_TRUE(access[1].starts_with(

@@ -9,7 +9,10 @@
 #include "db/sqlite_connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,25 +41,11 @@ std::string whole(const Answer& answer) {
     return text + "\n" + answer.body;
 }
 
-std::unique_ptr<RunningService> service_with(http::ServerOptions options) {
-    auto service = std::make_unique<RunningService>(
-        sqlite_settings(), [](app::Service&) {}, "127.0.0.1", options);
+std::unique_ptr<RunningService> service_with(
+    http::ServerOptions options, std::function<void(app::Service&)> before_start = [](app::Service&) {}) {
+    auto service = std::make_unique<RunningService>(sqlite_settings(), before_start, "127.0.0.1", options);
     testing_files::make_database(service->dir() / "fixture.db", categories_script().c_str());
     return service;
-}
-
-// How many lines of the log hold `text`, once there are `expected` of them (the access line of an
-// answer is written just after it is sent) or after a second.
-std::size_t lines_with(RunningService& service, std::string_view text, std::size_t expected) {
-    std::size_t found = 0;
-    for (int i = 0; i < 100; ++i) {
-        const auto lines = service.log().lines();
-        found = static_cast<std::size_t>(std::ranges::count_if(
-            lines, [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-        if (found >= expected) break;
-        std::this_thread::sleep_for(10ms);
-    }
-    return found;
 }
 
 TEST(InlineLists, AnswersAreTheSameWhereverTheListRan) {
@@ -100,16 +89,43 @@ TEST(InlineLists, AnswersAreTheSameWhereverTheListRan) {
         return found;
     };
     for (auto& service : services) {
-        EXPECT_EQ(lines_with(*service, "\"GET /categeqp\" 200", 3), 3u);
+        // The access line of an answer is written just after it is sent.
+        EXPECT_EQ(service->log().wait_for("\"GET /categeqp\" 200", 3), 3u);
         EXPECT_EQ(complaints(*service), complaints(*services[1]));
     }
     EXPECT_EQ(complaints(*services[1]).size(), 3u);
 }
 
+// Tells when a request for `path` first enters the steps once armed, and on which thread: a list is tried
+// on its connection's I/O thread before anything else of it runs.
+struct FirstEntry {
+    std::string path;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> seen{false};
+    std::promise<std::thread::id> thread;
+
+    http::Step step() {
+        return [this](http::Request& request, http::Response&, const http::Next& next) {
+            if (armed.load() && request.path() == path && !seen.exchange(true))
+                thread.set_value(std::this_thread::get_id());
+            next();
+        };
+    }
+};
+
 TEST(InlineLists, AListWaitingForALockDoesNotHoldUpItsThread) {
     http::ServerOptions options;
     options.io_threads = 1; // every connection on the one I/O thread
-    const auto service = service_with(options);
+    FirstEntry list;
+    list.path = "/categeqp";
+    std::atomic<std::thread::id> ping_thread;
+    const auto service = service_with(options, [&](app::Service& s) {
+        s.front().use(list.step());
+        s.front().use([&](http::Request& request, http::Response&, const http::Next& next) {
+            if (request.path() == "/ping") ping_thread.store(std::this_thread::get_id());
+            next();
+        });
+    });
     const auto database = service->dir() / "fixture.db";
     auto lister = service->client();
     // A first list leaves an idle pooled connection, which the next one tries on the I/O thread.
@@ -117,14 +133,17 @@ TEST(InlineLists, AListWaitingForALockDoesNotHoldUpItsThread) {
 
     auto writer = db::open_sqlite(database);
     writer->prepare("BEGIN EXCLUSIVE")->execute();
+    auto reached = list.thread.get_future();
+    list.armed = true;
     lister.write(request("GET", "/categeqp?GrupoEQP=motores", auth_header()));
-    // Time for the list to reach the I/O thread first. It waits for the lock on a worker; the I/O
-    // thread answers others meanwhile.
-    std::this_thread::sleep_for(100ms);
+    // The list reaches the I/O thread first. It waits for the lock on a worker; the I/O thread answers
+    // others meanwhile.
+    ASSERT_EQ(reached.wait_for(10s), std::future_status::ready) << "the list never arrived";
     auto other = service->client();
     other.write(request("GET", "/ping", auth_header()));
     ASSERT_TRUE(other.readable_within(2000)) << "the I/O thread is held up";
     EXPECT_EQ(other.read().body, "pong");
+    EXPECT_EQ(reached.get(), ping_thread.load()) << "the list was not tried on the I/O thread";
     EXPECT_FALSE(lister.readable_within(0)) << "the list went through a held lock";
 
     writer->prepare("ROLLBACK")->execute();
