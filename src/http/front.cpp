@@ -139,19 +139,14 @@ Response Front::rejection(int status) {
     return response;
 }
 
-void Front::answer_error_page(const Request& request, Response& response, const std::exception* cause) const {
-    const std::string_view message =
-        cause ? std::string_view(cause->what()) : std::string_view("Unknown error");
-    // A reported failure was logged where it happened. A request that does not decode is the client's
-    // fault and its text may hold anything the client sent: the log names the kind of failure only.
-    if (dynamic_cast<const ReportedError*>(cause) == nullptr) {
-        if (dynamic_cast<const text::EncodingError*>(cause))
-            log_->warning(request.method() + " answered 500: the request could not be decoded");
-        else
-            log_->error(request.method() + " " + text::to_valid_utf8(request.path()) +
-                        " answered 500: " + text::to_valid_utf8(message));
-    }
+void Front::answer_error_page(const Request& request, Response& response, std::string_view message) const {
     response.send(500, error_page(text::to_valid_utf8(message), percent_decode_lenient(request.path())));
+}
+
+void Front::answer_unexpected(const Request& request, Response& response, std::string_view message) const {
+    log_->error(request.method() + " " + text::to_valid_utf8(request.path()) +
+                " answered 500: " + text::to_valid_utf8(message));
+    answer_error_page(request, response, message);
 }
 
 void Front::run(std::size_t index, Request& request, Response& response) const {
@@ -165,10 +160,18 @@ void Front::run(std::size_t index, Request& request, Response& response) const {
 void Front::handle(Request& request, Response& response) const {
     try {
         run(0, request, response);
+    } catch (const ReportedError& e) {
+        // Logged where it happened.
+        answer_error_page(request, response, e.what());
+    } catch (const text::EncodingError& e) {
+        // The client's fault, and its text may hold anything the client sent: the log names the kind of
+        // failure only.
+        log_->warning(request.method() + " answered 500: the request could not be decoded");
+        answer_error_page(request, response, e.what());
     } catch (const std::exception& e) {
-        answer_error_page(request, response, &e);
+        answer_unexpected(request, response, e.what());
     } catch (...) {
-        answer_error_page(request, response, nullptr);
+        answer_unexpected(request, response, "Unknown error");
     }
 }
 

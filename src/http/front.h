@@ -67,7 +67,10 @@ public:
 
 private:
     void run(std::size_t index, Request& request, Response& response) const;
-    void answer_error_page(const Request& request, Response& response, const std::exception* cause) const;
+    // The 500 error page with `message`.
+    void answer_error_page(const Request& request, Response& response, std::string_view message) const;
+    // The same for a failure nobody logged yet, which is logged as an error.
+    void answer_unexpected(const Request& request, Response& response, std::string_view message) const;
 
     const logging::Logger* log_;
     std::vector<Step> steps_;
