@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/service.h"
 #include "app/texts.h"
+#include "platform/executable_path.h"
 #include "settings/settings.h"
 
 #include <csignal>
@@ -50,7 +51,7 @@ void install_unit() {
         << "After=network-online.target\n\n"
         << "[Service]\n"
         << "Type=simple\n"
-        << "ExecStart=" << exec_start(settings::executable_path()) << "\n"
+        << "ExecStart=" << exec_start(platform::executable_path()) << "\n"
         << "ExecReload=/bin/kill -HUP $MAINPID\n\n"
         << "[Install]\n"
         << "WantedBy=multi-user.target\n";
@@ -104,7 +105,7 @@ int serve() {
     pthread_sigmask(SIG_BLOCK, &handled_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    Service service(settings::settings_path(settings::executable_path()),
+    Service service(settings::settings_path(platform::executable_path()),
                     std::make_shared<logging::StderrSink>());
     try {
         service.start();
@@ -127,7 +128,7 @@ int run_host(int argc, ArgChar** argv) {
     const CommandLine line = parse_command_line(args);
     if (line.action == Action::install || line.action == Action::uninstall)
         return run_registration(line.action == Action::install, line.silent);
-    if (const auto reply = reply_to(line, settings::settings_path(settings::executable_path()))) {
+    if (const auto reply = reply_to(line, settings::settings_path(platform::executable_path()))) {
         (reply->to_stderr ? std::cerr : std::cout) << reply->text << std::flush;
         return reply->exit_code;
     }

@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/service.h"
 #include "app/texts.h"
+#include "platform/executable_path.h"
 #include "settings/settings.h"
 #include "text/utf16.h"
 #include "text/utf8.h"
@@ -168,7 +169,7 @@ void show(const std::wstring& text, bool failure) {
 // The command the service manager runs: the full path, quoted when it holds a blank, since the service
 // manager would otherwise try "C:\Program.exe" for "C:\Program Files\...".
 std::wstring service_command() {
-    std::wstring path = settings::executable_path().wstring();
+    std::wstring path = platform::executable_path().wstring();
     if (path.find(L' ') != std::wstring::npos) path = L'"' + path + L'"';
     return path;
 }
@@ -332,7 +333,7 @@ class EventLogSink final : public logging::Sink {
 public:
     EventLogSink()
         : source_(RegisterEventSourceW(nullptr, kServiceName.c_str())),
-          files_(settings::executable_path().parent_path(), settings::executable_path().stem().wstring()) {}
+          files_(platform::executable_path().parent_path(), platform::executable_path().stem().wstring()) {}
     ~EventLogSink() override {
         if (source_) DeregisterEventSource(source_);
     }
@@ -482,7 +483,7 @@ void WINAPI service_main(DWORD, wchar_t**) {
 }
 
 int serve() {
-    Service module(settings::settings_path(settings::executable_path()), std::make_shared<EventLogSink>());
+    Service module(settings::settings_path(platform::executable_path()), std::make_shared<EventLogSink>());
     ServiceRun run(module);
     the_run = &run;
     SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(kServiceName.c_str()), &service_main},
@@ -495,7 +496,7 @@ int serve() {
         return 1;
     }
     // Started by hand rather than by the service manager: say how it is meant to run.
-    const std::wstring program = settings::executable_path().filename().wstring();
+    const std::wstring program = platform::executable_path().filename().wstring();
     const std::wstring text = program + L" runs as the Windows service \"" + kServiceName +
                               L"\" and cannot be started directly.\r\nInstall it with \"" + program +
                               L" /install\" (as an administrator), then start it with \"net start " +
@@ -514,7 +515,7 @@ int run_host(int argc, ArgChar** argv) {
     const CommandLine line = parse_command_line(args);
     if (line.action == Action::install || line.action == Action::uninstall)
         return run_registration(line.action == Action::install, line.silent);
-    if (const auto reply = reply_to(line, settings::settings_path(settings::executable_path()))) {
+    if (const auto reply = reply_to(line, settings::settings_path(platform::executable_path()))) {
         std::wstring wide = text::to_wide(reply->text);
         while (!wide.empty() && wide.back() == L'\n')
             wide.pop_back(); // write_line ends the line itself
