@@ -17,6 +17,7 @@
 #include "app/service.h"
 #include "app/texts.h"
 #include "platform/executable_path.h"
+#include "platform/local_time.h"
 #include "settings/settings.h"
 #include "text/utf16.h"
 #include "text/utf8.h"
@@ -270,8 +271,7 @@ public:
     // Whether the day's file could be opened; the caller holds the sink's lock.
     bool write(logging::Level level, std::string_view message) {
         const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-        std::tm local{};
-        localtime_s(&local, &now);
+        const std::tm local = platform::local_time(now);
         char stamp[32];
         const auto day = std::string(stamp, std::strftime(stamp, sizeof stamp, "%Y-%m-%d", &local));
         if (day != day_) open(day, now);
@@ -296,8 +296,7 @@ private:
         file_ = _wfopen((folder_ / (stem_ + L"-" + widen(day) + L".log")).c_str(), L"ab");
         // The oldest day kept; dated names compare as text.
         const std::time_t oldest = now - static_cast<std::time_t>(kDaysKept) * 24 * 60 * 60;
-        std::tm local{};
-        localtime_s(&local, &oldest);
+        const std::tm local = platform::local_time(oldest);
         wchar_t first_kept[16];
         const auto length = std::wcsftime(first_kept, 16, L"%Y-%m-%d", &local);
         std::error_code ec;
