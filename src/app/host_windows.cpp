@@ -19,8 +19,7 @@
 #include "platform/executable_path.h"
 #include "platform/local_time.h"
 #include "settings/settings.h"
-#include "text/utf16.h"
-#include "text/utf8.h"
+#include "text/wide_windows.h"
 
 #include <windows.h>
 
@@ -49,17 +48,7 @@ constexpr DWORD kWaitHintMs = 5000;
 
 // ---- Text ------------------------------------------------------------------------------------------
 
-// UTF-8 to UTF-16. Messages of the system's narrow interfaces may come in the ANSI code page instead;
-// text that is not valid UTF-8 is read in that code page rather than lost.
-std::wstring widen(std::string_view narrow) {
-    if (text::is_valid_utf8(narrow)) return text::to_wide(narrow);
-    const int size = static_cast<int>(narrow.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, narrow.data(), size, nullptr, 0);
-    if (length <= 0) return text::to_wide(narrow);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, narrow.data(), size, wide.data(), length);
-    return wide;
-}
+using text::widen;
 
 const std::wstring kServiceName = widen(texts::kServiceName);
 const std::wstring kDisplayName = widen(texts::kDisplayName);
