@@ -1,5 +1,5 @@
-// The Windows host: registers and removes the service with the service manager, and runs it when the
-// service manager starts the program.
+// The Windows host and the program's entry: registers and removes the service with the service manager,
+// and runs it when the service manager starts the program.
 //
 // The switches are app/command_line.h's. Registration creates the
 // service "ZorvelService" (own process, manual start, normal error control, no account: local system) for
@@ -11,8 +11,6 @@
 // Without switches the program connects to the service manager. The service module is created first, on
 // the main thread; the service manager's controls then arrive on that thread (the dispatcher's) and are
 // queued to the service thread, which starts and stops the module one control at a time.
-#include "app/host.h"
-
 #include "app/command_line.h"
 #include "app/service.h"
 #include "app/texts.h"
@@ -494,16 +492,20 @@ int serve() {
     return 1;
 }
 
-} // namespace
+HostUsage host_usage() {
+    return {"run as the Windows service " + std::string(texts::kServiceName) +
+                " (started by the service manager)",
+            "register the service (manual start); /uninstall removes it",
+            "errors and warnings in the Windows event log (source " + std::string(texts::kServiceName) +
+                "); everything on standard error when run from a console."};
+}
 
-int run_host(int argc, ArgChar** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(text::to_utf8(std::wstring_view(argv[i])));
+int run_host(const std::vector<std::string>& args) {
     const CommandLine line = parse_command_line(args);
     if (line.action == Action::install || line.action == Action::uninstall)
         return run_registration(line.action == Action::install, line.silent);
-    if (const auto reply = reply_to(line, settings::settings_path(platform::executable_path()))) {
+    if (const auto reply =
+            reply_to(line, settings::settings_path(platform::executable_path()), host_usage())) {
         std::wstring wide = text::to_wide(reply->text);
         while (!wide.empty() && wide.back() == L'\n')
             wide.pop_back(); // write_line ends the line itself
@@ -518,4 +520,14 @@ int run_host(int argc, ArgChar** argv) {
     }
 }
 
+} // namespace
 } // namespace app
+
+// Windows hands the program its command line in UTF-16 (wmain, linked with -municode), so no argument
+// loses characters to a code page.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(text::to_utf8(std::wstring_view(argv[i])));
+    return app::run_host(args);
+}
