@@ -2,7 +2,6 @@
 #include "app/command_line.h"
 
 #include "app/service.h"
-#include "app/texts.h"
 #include "app/version.h"
 #include "settings/settings.h"
 #include "text/ascii.h"
@@ -55,20 +54,12 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     return line;
 }
 
-std::string usage(const std::filesystem::path& settings_file) {
+std::string usage(const std::filesystem::path& settings_file, const HostUsage& host) {
     std::string text;
     text += "Usage: WinZorvelAPI [/install | /uninstall] [/silent] | --check-credentials | --help | "
             "--version\n\n";
-    text += "  (no switch)   ";
-#ifdef _WIN32
-    text += "run as the Windows service " + std::string(texts::kServiceName) +
-            " (started by the service manager)\n";
-    text += "  /install      register the service (manual start); /uninstall removes it\n";
-#else
-    text += "serve HTTP (port 8082 unless set) in the foreground until SIGTERM or SIGINT\n";
-    text += "  /install      write the systemd unit " + std::string(texts::kServiceName) +
-            ".service (manual start); /uninstall removes it\n";
-#endif
+    text += "  (no switch)   " + host.serve + "\n";
+    text += "  /install      " + host.install + "\n";
     text += "  /silent       with /install or /uninstall: no message on success\n";
     text += "  --check-credentials\n";
     text += "                exit 0 when ApiUser and ApiPassword are usable, else say why and exit 1\n";
@@ -79,12 +70,7 @@ std::string usage(const std::filesystem::path& settings_file) {
     text += "  LogLevel: error, warning, info (default) or debug\n";
     text += "  HttpPort (8082; 0: off), HttpsPort (none: no HTTPS), CertificateFile, PrivateKeyFile,\n";
     text += "  CertificatePassword: where to listen and HTTPS's certificate, read at start\n\n";
-#ifdef _WIN32
-    text += "Log: errors and warnings in the Windows event log (source " + std::string(texts::kServiceName) +
-            "); everything on standard error when run from a console.\n";
-#else
-    text += "Log: standard error; under systemd: journalctl -u " + std::string(texts::kServiceName) + "\n";
-#endif
+    text += "Log: " + host.log + "\n";
     return text;
 }
 
@@ -108,16 +94,17 @@ Reply check_credentials(const std::filesystem::path& settings_file) {
 
 } // namespace
 
-std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file) {
+std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file,
+                              const HostUsage& host) {
     switch (line.action) {
     case Action::check_credentials:
         return check_credentials(settings_file);
     case Action::help:
-        return Reply{false, usage(settings_file), 0};
+        return Reply{false, usage(settings_file, host), 0};
     case Action::version:
         return Reply{false, version_line() + "\n", 0};
     case Action::usage_error:
-        return Reply{true, "Unknown switch: " + line.unknown + "\n\n" + usage(settings_file), 2};
+        return Reply{true, "Unknown switch: " + line.unknown + "\n\n" + usage(settings_file, host), 2};
     default:
         return std::nullopt;
     }

@@ -29,8 +29,16 @@ struct CommandLine {
 // Arguments after the program's name, in UTF-8.
 CommandLine parse_command_line(std::span<const std::string> args);
 
+// What the usage says of the system's own ways, passed by each system's host: what the program does
+// without a switch, what /install does, and where the log goes (after "Log: ").
+struct HostUsage {
+    std::string serve;
+    std::string install;
+    std::string log;
+};
+
 // The usage text: the switches, the settings file's path and keys, and where the log goes.
-std::string usage(const std::filesystem::path& settings_file);
+std::string usage(const std::filesystem::path& settings_file, const HostUsage& host);
 
 // "WinZorvelAPI <version> (<commit>)".
 std::string version_line();
@@ -42,6 +50,7 @@ struct Reply {
     std::string text;
     int exit_code = 0;
 };
-std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file);
+std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file,
+                              const HostUsage& host);
 
 } // namespace app

@@ -1,14 +1,13 @@
-// The Linux host: runs the service in the foreground until SIGTERM or SIGINT (as systemd and a developer
-// start it), or installs and removes its systemd unit.
+// The Linux host and the program's entry: runs the service in the foreground until SIGTERM or SIGINT (as
+// systemd and a developer start it), or installs and removes its systemd unit.
 //
 // The switches are app/command_line.h's. The unit is written to
 // /etc/systemd/system, or to the folder named by ZORVEL_UNIT_DIR (for tests and packaging). It is not
 // enabled: like the Windows service, it starts only when asked to.
-#include "app/host.h"
-
 #include "app/command_line.h"
 #include "app/service.h"
 #include "app/texts.h"
+#include "platform/executable_path.h"
 #include "settings/settings.h"
 
 #include <csignal>
@@ -50,7 +49,7 @@ void install_unit() {
         << "After=network-online.target\n\n"
         << "[Service]\n"
         << "Type=simple\n"
-        << "ExecStart=" << exec_start(settings::executable_path()) << "\n"
+        << "ExecStart=" << exec_start(platform::executable_path()) << "\n"
         << "ExecReload=/bin/kill -HUP $MAINPID\n\n"
         << "[Install]\n"
         << "WantedBy=multi-user.target\n";
@@ -94,6 +93,13 @@ int run_registration(bool install, bool silent) {
                    : report(message.empty(), silent, texts::kUninstalled, texts::kUninstallFailed, message);
 }
 
+HostUsage host_usage() {
+    return {"serve HTTP (port 8082 unless set) in the foreground until SIGTERM or SIGINT",
+            "write the systemd unit " + std::string(texts::kServiceName) +
+                ".service (manual start); /uninstall removes it",
+            "standard error; under systemd: journalctl -u " + std::string(texts::kServiceName)};
+}
+
 int serve() {
     // Block the stop and reload signals before any thread exists, so that only sigwait below receives them.
     sigset_t handled_signals;
@@ -104,7 +110,7 @@ int serve() {
     pthread_sigmask(SIG_BLOCK, &handled_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    Service service(settings::settings_path(settings::executable_path()),
+    Service service(settings::settings_path(platform::executable_path()),
                     std::make_shared<logging::StderrSink>());
     try {
         service.start();
@@ -120,18 +126,21 @@ int serve() {
     return 0;
 }
 
-} // namespace
-
-int run_host(int argc, ArgChar** argv) {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int run_host(const std::vector<std::string>& args) {
     const CommandLine line = parse_command_line(args);
     if (line.action == Action::install || line.action == Action::uninstall)
         return run_registration(line.action == Action::install, line.silent);
-    if (const auto reply = reply_to(line, settings::settings_path(settings::executable_path()))) {
+    if (const auto reply =
+            reply_to(line, settings::settings_path(platform::executable_path()), host_usage())) {
         (reply->to_stderr ? std::cerr : std::cout) << reply->text << std::flush;
         return reply->exit_code;
     }
     return serve();
 }
 
+} // namespace
 } // namespace app
+
+int main(int argc, char** argv) {
+    return app::run_host(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}

@@ -4,7 +4,6 @@
 #include "db/odbc_wide_text.h"
 
 #include <boost/beast/core/string.hpp>
-#include <sqlext.h>
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,6 @@
 #include "db/sqlserver.h"
 #include "db/statement_state.h"
 
-#include <sqlext.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>

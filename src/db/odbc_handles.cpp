@@ -4,8 +4,6 @@
 #include "db/odbc_wide_text.h"
 #include "text/trim.h"
 
-#include <sqlext.h>
-
 #include <algorithm>
 #include <array>
 

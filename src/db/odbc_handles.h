@@ -11,11 +11,7 @@
 #pragma once
 
 #include "db/connection.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <sql.h>
+#include "db/odbc_api.h"
 
 #include <string>
 #include <string_view>

@@ -5,8 +5,6 @@
 #include "db/odbc_wide_text.h"
 #include "db/statement_state.h"
 
-#include <sqlext.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>

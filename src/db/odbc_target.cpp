@@ -31,11 +31,8 @@ std::string checked_port(std::string_view text) {
 
 } // namespace
 
-#ifdef _WIN32
-const std::string_view kDriver = "";
-#else
-const std::string_view kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
-#endif
+// Set by the build for each system (ZORVEL_ODBC_DRIVER in CMakeLists.txt).
+const std::string_view kDriver = ZORVEL_ODBC_DRIVER;
 
 std::string choose_driver(const std::vector<std::string>& installed) {
     for (const auto preferred : kWindowsDrivers)

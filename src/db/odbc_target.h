@@ -28,7 +28,7 @@ inline constexpr int kQueryTimeoutSeconds = 30;
 
 // The driver a connection uses unless told otherwise. On Linux the FreeTDS library, named by its file so
 // that nothing depends on odbcinst.ini; on Windows empty, meaning the best installed driver of
-// kWindowsDrivers, looked up when a connection opens.
+// kWindowsDrivers, looked up when a connection opens. Set by the build (ZORVEL_ODBC_DRIVER).
 extern const std::string_view kDriver;
 
 // The SQL Server drivers of Windows machines, best first: Microsoft's current drivers, the older native

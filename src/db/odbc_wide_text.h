@@ -3,12 +3,8 @@
 // every statement, parameter, name and message crosses the driver in this form and is UTF-8 elsewhere.
 #pragma once
 
+#include "db/odbc_api.h"
 #include "text/utf16.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <sql.h>
 
 #include <algorithm>
 #include <cstddef>

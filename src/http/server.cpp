@@ -11,7 +11,7 @@
 #include "http/server.h"
 
 #include "http/session.h"
-#include "platform/listening_socket.h"
+#include "platform/exclusive_bind.h"
 #include "platform/memory.h"
 
 #include <boost/asio/ip/v6_only.hpp>
@@ -92,7 +92,7 @@ void Server::Impl::open_acceptor(const tcp::endpoint& endpoint, bool dual_stack,
     auto acceptor = std::make_unique<tcp::acceptor>(*contexts.front());
     acceptor->open(endpoint.protocol());
     if (dual_stack) acceptor->set_option(net::ip::v6_only(false));
-    platform::claim_port_alone(*acceptor);
+    platform::set_exclusive_bind(*acceptor);
     acceptor->bind(endpoint);
     acceptor->listen(options.backlog);
     acceptors.push_back({std::move(acceptor), tls});

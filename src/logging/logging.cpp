@@ -1,6 +1,7 @@
 // Levels and the standard-error sink; see logging.h.
 #include "logging/logging.h"
 
+#include "platform/local_time.h"
 #include "text/ascii.h"
 
 #include <chrono>
@@ -49,12 +50,7 @@ std::string_view utc_stamp() {
     thread_local std::size_t length = 0;
     const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     if (now != second) {
-        std::tm utc{};
-#ifdef _WIN32
-        gmtime_s(&utc, &now);
-#else
-        gmtime_r(&now, &utc);
-#endif
+        const std::tm utc = platform::utc_time(now);
         length = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &utc);
         second = now;
     }

@@ -1,5 +1,4 @@
-// The settings file's place and the API credentials. The only platform-specific code is the lookup of
-// the executable's own path, kept in one small function per system.
+// The settings file's place and the API credentials; see settings.h.
 #include "settings/settings.h"
 
 #include "settings/profile.h"
@@ -7,32 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <vector>
-#endif
-
 namespace settings {
-
-#ifdef _WIN32
-std::filesystem::path executable_path() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
-        if (length < buffer.size()) return std::filesystem::path(buffer.data(), buffer.data() + length);
-        buffer.resize(buffer.size() * 2); // truncated: the path is longer than the buffer
-    }
-}
-#else
-std::filesystem::path executable_path() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) throw std::system_error(error, "cannot find the executable's path");
-    return path;
-}
-#endif
 
 std::filesystem::path settings_path(const std::filesystem::path& executable) {
     auto name = executable.filename().native();

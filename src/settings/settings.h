@@ -13,12 +13,10 @@ namespace settings {
 // The one section of the settings file that the service reads.
 inline constexpr std::string_view kSectionName = "DEFAULT";
 
-// Full path of the running executable; throws std::system_error when the system cannot tell.
-std::filesystem::path executable_path();
-
-// The settings file of an executable: same folder, file name cut before its first "." plus ".ini".
-// A name without any "." is used whole ("/opt/zorvel/WinZorvelAPI" -> "/opt/zorvel/WinZorvelAPI.ini"),
-// so "Api.Prod.exe" and "Api.exe" both read "Api.ini".
+// The settings file of an executable (the running one: platform::executable_path()): same folder, file
+// name cut before its first "." plus ".ini". A name without any "." is used whole
+// ("/opt/zorvel/WinZorvelAPI" -> "/opt/zorvel/WinZorvelAPI.ini"), so "Api.Prod.exe" and "Api.exe" both
+// read "Api.ini".
 std::filesystem::path settings_path(const std::filesystem::path& executable);
 
 // The credentials that HTTP Basic authentication accepts (keys ApiUser and ApiPassword). Both are empty

@@ -1,97 +1,12 @@
-// Upper-casing one code point at a time: through ICU's simple case mapping (u_toupper) on Linux, through
-// the system's linguistic casing (LCMapStringEx) on Windows, which maps the same way for the letters the
-// database holds. This is the one place that knows which library does the mapping.
+// What upper-casing shares on every system: the one-call form and the comparison. The mapping itself,
+// upper_case_into, is one file per system, chosen by the build: ICU's simple case mapping (u_toupper) on
+// Linux (upper_icu.cpp), the system's linguistic casing (LCMapStringEx) on Windows (upper_windows.cpp),
+// which maps the same way for the letters the database holds.
 #include "text/upper.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-#endif
-
-#include "text/utf8.h"
 
 #include <algorithm>
 
-#include <cstdint>
-
 namespace text {
-
-#ifdef _WIN32
-namespace {
-
-// One code point through LCMapStringEx. A fixed locale, not the user's, so that a Turkish machine does
-// not turn "i" into "İ"; a mapping that would not give exactly one code point back keeps the original.
-std::uint32_t upper_code_point(std::uint32_t c) {
-    wchar_t in[2], out[2];
-    int units = 1;
-    if (c < 0x10000) {
-        in[0] = static_cast<wchar_t>(c);
-    } else {
-        in[0] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-        in[1] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        units = 2;
-    }
-    const int n = LCMapStringEx(L"en-US", LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING, in, units, out, 2,
-                                nullptr, nullptr, 0);
-    if (n == 1 && (out[0] < 0xD800 || out[0] > 0xDFFF)) return out[0];
-    if (n == 2 && out[0] >= 0xD800 && out[0] <= 0xDBFF && out[1] >= 0xDC00 && out[1] <= 0xDFFF)
-        return 0x10000 + ((static_cast<std::uint32_t>(out[0]) - 0xD800) << 10) + (out[1] - 0xDC00u);
-    return c;
-}
-
-} // namespace
-
-void upper_case_into(std::string& out, std::string_view utf8) {
-    out.clear();
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const char c = utf8[i];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-            ++i;
-            continue;
-        }
-        const auto code_point = text::decode(utf8.substr(i));
-        if (code_point.valid)
-            text::append_utf8(out, upper_code_point(static_cast<std::uint32_t>(code_point.value)));
-        else
-            out.append(utf8.substr(i, code_point.length)); // not UTF-8: the bytes stay as they were
-        i += code_point.length;
-    }
-}
-
-#else
-
-void upper_case_into(std::string& out, std::string_view utf8) {
-    out.clear();
-    out.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const auto length = static_cast<std::int32_t>(utf8.size());
-    std::int32_t i = 0;
-    while (i < length) {
-        const std::int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0x80) {
-            // ASCII needs no table; an ill-formed sequence (c < 0) keeps its bytes as they were.
-            if (c >= 'a' && c <= 'z')
-                out.push_back(static_cast<char>(c - 'a' + 'A'));
-            else
-                out.append(utf8.data() + start, static_cast<std::size_t>(i - start));
-            continue;
-        }
-        const UChar32 upper = u_toupper(c);
-        char buffer[U8_MAX_LENGTH];
-        std::int32_t n = 0;
-        [[maybe_unused]] UBool error = false;
-        U8_APPEND(reinterpret_cast<std::uint8_t*>(buffer), n, U8_MAX_LENGTH, upper, error);
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-#endif
 
 std::string upper_case(std::string_view utf8) {
     std::string out;

@@ -49,17 +49,4 @@ std::string to_utf8(std::u16string_view utf16) {
     return out;
 }
 
-#ifdef _WIN32
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wchar_t is a UTF-16 code unit");
-
-std::wstring to_wide(std::string_view utf8) {
-    const std::u16string units = to_utf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
-
-std::string to_utf8(std::wstring_view wide) {
-    return to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
-}
-#endif
-
 } // namespace text

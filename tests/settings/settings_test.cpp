@@ -33,12 +33,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // a name that starts with a dot leaves nothing before it
                       PathCase{"/svc/.tool", "/svc/.ini"}));
 
-TEST(SettingsPath, ExecutablePathIsThisRunningProgram) {
-    const auto path = settings::executable_path();
-    EXPECT_TRUE(path.is_absolute()) << path;
-    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
-}
-
 TEST(SettingsCredentials, ReadFromTheDefaultSection) {
     TempFolder folder;
     write_file(folder / "api.ini", "[default]\napiuser = admin\nApiPassword = \" s3cr=t \"\n");

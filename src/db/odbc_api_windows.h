@@ -1,0 +1,9 @@
+// The ODBC interface on Windows: the system's headers (odbc32), which need windows.h before them. Reached
+// as "db/odbc_api.h", a name the build gives the one file of odbc_api_posix.h and odbc_api_windows.h that
+// fits the system (zorvel_system_header in CMakeLists.txt).
+#pragma once
+
+#include <windows.h>
+
+#include <sql.h>
+#include <sqlext.h>
