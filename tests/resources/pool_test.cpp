@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -137,8 +139,11 @@ public:
                 for (int n = 0; n < 20000 && !stop_; ++n) {
                     const auto sent = std::chrono::steady_clock::now();
                     const auto a = client.send(request("GET", "/categeqp", auth_header()));
-                    const std::lock_guard lock(mutex_);
-                    answers_.push_back({sent, a.status, a.body});
+                    {
+                        const std::lock_guard lock(mutex_);
+                        answers_.push_back({sent, a.status, a.body});
+                    }
+                    answered_.notify_all();
                 }
             });
     }
@@ -147,6 +152,15 @@ public:
         stop_ = true;
         for (auto& thread : threads_)
             if (thread.joinable()) thread.join();
+    }
+    // Waits (up to ten seconds) until `count` answers came to requests sent after `since`; false if they
+    // did not.
+    bool wait_for_answers_after(std::chrono::steady_clock::time_point since, std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return answered_.wait_for(lock, std::chrono::seconds(10), [&] {
+            return static_cast<std::size_t>(std::ranges::count_if(
+                       answers_, [&](const Read& a) { return a.sent > since; })) >= count;
+        });
     }
     // Answers to requests sent after `since`.
     std::vector<std::pair<int, std::string>> after(std::chrono::steady_clock::time_point since) {
@@ -165,6 +179,7 @@ private:
     };
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
+    std::condition_variable answered_;
     std::vector<Read> answers_;
     std::vector<std::thread> threads_;
 };
@@ -225,6 +240,8 @@ TEST(ReplacedDatabaseFile, IsServedAtTheNextRequestAndDeletesReachOnlyIt) {
         const auto deleted = service.client().send(request("DELETE", "/categeqp/2", auth_header()));
         EXPECT_EQ(deleted.status, 200) << deleted.body;
         EXPECT_EQ(get().body, R"([{"idcateqp":1,"grupoeqp":"NEW"}])");
+        // Readers asked again after the replacement, however busy the machine is.
+        EXPECT_TRUE(readers.wait_for_answers_after(replaced, 4));
         readers.stop();
         EXPECT_EQ(category_rows(database), 1);
         if (!r.same_file) {
