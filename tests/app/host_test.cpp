@@ -161,6 +161,9 @@ TEST(HostServing, ServesUntilSigtermAndRefusesTakenPort) {
         boost::asio::ip::tcp::acceptor blocker(ioc);
         boost::system::error_code ec;
         blocker.open(boost::asio::ip::tcp::v4(), ec);
+        // Bound even while earlier connections to 8082 wait out TIME_WAIT, as the program's own socket is:
+        // otherwise the program would get the port and serve, and the run below would not end.
+        blocker.set_option(boost::asio::socket_base::reuse_address(true), ec);
         blocker.bind({boost::asio::ip::address_v4::any(), 8082}, ec);
         if (!ec) blocker.listen(1, ec);
         const auto taken = copy.run({});
