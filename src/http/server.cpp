@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <future>
-#include <latch>
 #include <stdexcept>
 #include <thread>
 
@@ -66,15 +65,17 @@ void Server::Impl::sweep(std::size_t index) {
 }
 
 void Server::Impl::shut_down_sessions() {
-    std::latch asked(static_cast<std::ptrdiff_t>(sessions.size()));
+    // One promise per context rather than a std::latch: the MinGW build's latch can miss its wake-up.
+    std::vector<std::promise<void>> asked(sessions.size());
     for (std::size_t i = 0; i < sessions.size(); ++i) {
-        net::post(*contexts[i], [&here = *sessions[i], &asked] {
+        net::post(*contexts[i], [&here = *sessions[i], &done = asked[i]] {
             for (const auto& weak : here.living)
                 if (const auto session = weak.lock()) session->shut_down();
-            asked.count_down();
+            done.set_value();
         });
     }
-    asked.wait();
+    for (auto& done : asked)
+        done.get_future().wait();
 }
 
 void Server::Impl::answer_written(bool handled_in_stop) {
