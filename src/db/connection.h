@@ -135,6 +135,9 @@ public:
     virtual Dialect dialect() const = 0;
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     virtual bool is_open() const = 0;
+    // Whether a failure of this connection was a lost link (ErrorKind::link_lost): the backend remembers
+    // it where it raises the failure, and the pool never hands such a connection out again.
+    virtual bool link_lost() const = 0;
     virtual void close() = 0;
     // Frees what the connection holds only to be faster (an SQLite page cache); it stays usable.
     virtual void release_memory() {}

@@ -30,6 +30,7 @@ public:
     }
 
     bool is_open() const override { return session_ != nullptr; }
+    bool link_lost() const override { return session_ && session_->link_lost; }
     void close() override { session_.reset(); }
 
 private:

@@ -80,6 +80,7 @@ struct Session {
     EnvHandle env;
     DbcHandle dbc;
     bool connected = false;
+    bool link_lost = false; // a failure lost the link: the connection is not to be used again
 
     Session() = default;
     Session(const Session&) = delete;

@@ -15,6 +15,23 @@
 namespace db::odbc {
 namespace {
 
+// Runs `work` on the session. A failure on a connection the driver now knows dead (a dropped socket:
+// FreeTDS reports it with a general SQLSTATE) is a lost link too; a lost link is remembered on the session,
+// for the pool to close the connection.
+template <typename Work> std::invoke_result_t<Work&> noting_dead_link(Session& session, Work work) {
+    try {
+        return work();
+    } catch (Error& e) {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (e.kind != ErrorKind::link_lost &&
+            SQL_SUCCEEDED(SQLGetConnectAttr(session.dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+            dead == SQL_CD_TRUE)
+            e.kind = ErrorKind::link_lost;
+        if (e.kind == ErrorKind::link_lost) session.link_lost = true;
+        throw;
+    }
+}
+
 class OdbcStatement final : public Statement {
 public:
     OdbcStatement(std::shared_ptr<Session> session, StmtHandle statement, Wide sql)
@@ -35,11 +52,11 @@ public:
     }
 
     bool step() override {
-        return noting_dead_link([this] { return step_once(); });
+        return noting_dead_link(*session_, [this] { return step_once(); });
     }
 
     std::int64_t execute() override {
-        return noting_dead_link([this] { return execute_once(); });
+        return noting_dead_link(*session_, [this] { return execute_once(); });
     }
 
     bool step_once() {
@@ -112,21 +129,6 @@ public:
     std::string_view blob(int index) override { return text(index); }
 
 private:
-    // Runs `work`; a failure on a connection the driver now knows dead (a dropped socket: FreeTDS reports
-    // it with a general SQLSTATE) is marked as a lost link.
-    template <typename Work> std::invoke_result_t<Work&> noting_dead_link(Work work) {
-        try {
-            return work();
-        } catch (Error& e) {
-            SQLUINTEGER dead = SQL_CD_FALSE;
-            if (SQL_SUCCEEDED(
-                    SQLGetConnectAttr(session_->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
-                dead == SQL_CD_TRUE)
-                e.kind = ErrorKind::link_lost;
-            throw;
-        }
-    }
-
     struct Parameter {
         bool bound = false;
         bool is_text = false;
@@ -232,10 +234,14 @@ private:
 
 std::unique_ptr<Statement> new_statement(std::shared_ptr<Session> session, std::string_view sql,
                                          int query_timeout_seconds) {
-    auto statement = StmtHandle::allocate(session->dbc.get());
-    const auto timeout = static_cast<SQLULEN>(query_timeout_seconds);
-    check(SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0),
-          SQL_HANDLE_STMT, statement.get());
+    auto statement = noting_dead_link(*session, [&] {
+        auto allocated = StmtHandle::allocate(session->dbc.get());
+        const auto timeout = static_cast<SQLULEN>(query_timeout_seconds);
+        check(SQLSetStmtAttr(allocated.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout),
+                             0),
+              SQL_HANDLE_STMT, allocated.get());
+        return allocated;
+    });
     return std::make_unique<OdbcStatement>(std::move(session), std::move(statement), to_wide(sql));
 }
 

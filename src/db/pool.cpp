@@ -30,7 +30,6 @@ struct PooledConnection {
     std::chrono::steady_clock::time_point last_used;
     std::uint64_t generation = 0;
     bool reused = false;
-    bool broken = false;
     bool shrunk = false; // its memory was released since it was last used
     bool time_limited = false;
 
@@ -131,18 +130,8 @@ bool Lease::reused() const {
     return entry_ && entry_->reused;
 }
 
-void Lease::mark_broken() {
-    if (entry_) entry_->broken = true;
-}
-
 bool Lease::broken() const {
-    return entry_ && entry_->broken;
-}
-
-bool Lease::note_failure(const Error& failure) {
-    if (!entry_ || failure.kind != ErrorKind::link_lost) return false;
-    entry_->broken = true;
-    return true;
+    return entry_ && entry_->connection && entry_->connection->link_lost();
 }
 
 void Lease::will_write() {
@@ -284,10 +273,10 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
     entry->last_used = now;
     entry->reused = false;
     entry->shrunk = false;
-    const bool keep = !entry->broken && !stopping_ && entry->generation == generation_ &&
+    const bool keep = !stopping_ && entry->generation == generation_ &&
                       entry->file_generation == file_generation_ && current_ && entry->key == *current_ &&
                       now - entry->opened < options_.max_lifetime && entry->connection &&
-                      entry->connection->is_open();
+                      entry->connection->is_open() && !entry->connection->link_lost();
     if (keep) {
         try {
             idle_.push_back(std::move(entry));

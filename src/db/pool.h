@@ -5,8 +5,8 @@
 // one at once, and its leased ones when they come back, so a changed setting is used from the next lease
 // on. It holds at most max_connections (idle, leased and being opened together), for SQLite at most
 // max_local_connections; a connection idle for longer than idle_timeout, or open for longer than
-// max_lifetime, is closed (a thread of the pool's own closes them while no request comes). A lease
-// marked broken (a link-level failure) discards its connection. Two leases never hold the same connection.
+// max_lifetime, is closed (a thread of the pool's own closes them while no request comes). A
+// connection whose link was lost (Connection::link_lost) is closed when its lease ends. Two leases never hold the same connection.
 //
 // For a database that is a file (SQLite) every lease looks at the file at the path (database_file): when
 // another file is there, or none, or the file changed while none of the pool's leases was writing to it
@@ -98,11 +98,8 @@ public:
 
     // Whether the connection was used before this lease (taken from the idle ones).
     bool reused() const;
-    // The connection must not be used again: it is closed when the lease ends.
-    void mark_broken();
+    // The connection lost its link (Connection::link_lost): it is closed when the lease ends.
     bool broken() const;
-    // Marks the connection broken when `failure` is a link-level one; tells whether it was.
-    bool note_failure(const Error& failure);
     // Said before the lease writes to the database: the changes the write makes to the database file are
     // the pool's own, not another file's.
     void will_write();

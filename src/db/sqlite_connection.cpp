@@ -28,21 +28,33 @@ constexpr int kBusyTimeoutMs = 5000;
 // microseconds of work.
 constexpr int kStepsBetweenChecks = 1000;
 
-using Handle = std::shared_ptr<sqlite3>;
+// An open database, shared by the connection and its statements; the last of them closes it. It remembers
+// that a failure lost it (an unreadable file, see ErrorKind::link_lost), for the pool to close it.
+struct Database {
+    explicit Database(sqlite3* opened) : handle(opened) {}
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database() { sqlite3_close_v2(handle); }
+    sqlite3* handle;
+    bool link_lost = false;
+};
+using Handle = std::shared_ptr<Database>;
 
 struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
 };
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-[[noreturn]] void fail(sqlite3* db) {
+[[noreturn]] void fail(Database& db) {
     // Nothing here interrupts a connection but its time limit.
-    if (sqlite3_errcode(db) == SQLITE_INTERRUPT) throw Overtime();
-    const int code = sqlite3_extended_errcode(db);
-    throw Error(sqlite3_errmsg(db), {}, code, sqlite_error_kind(code));
+    if (sqlite3_errcode(db.handle) == SQLITE_INTERRUPT) throw Overtime();
+    const int code = sqlite3_extended_errcode(db.handle);
+    const auto kind = sqlite_error_kind(code);
+    if (kind == ErrorKind::link_lost) db.link_lost = true;
+    throw Error(sqlite3_errmsg(db.handle), {}, code, kind);
 }
 
-void check(sqlite3* db, int rc) {
+void check(Database& db, int rc) {
     if (rc != SQLITE_OK) fail(db);
 }
 
@@ -132,7 +144,7 @@ public:
             return true;
         }
         state_ = StatementState::done; // finished or failed: no row to read, and no silent re-run
-        if (rc != SQLITE_DONE) fail(db_.get());
+        if (rc != SQLITE_DONE) fail(*db_);
         return false;
     }
 
@@ -142,9 +154,9 @@ public:
         int rc;
         while ((rc = sqlite3_step(statement_.get())) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE) fail(db_.get());
+        if (rc != SQLITE_DONE) fail(*db_);
         // sqlite3_changes keeps the count of the last writing statement, which a read must not report.
-        return sqlite3_stmt_readonly(statement_.get()) ? 0 : sqlite3_changes64(db_.get());
+        return sqlite3_stmt_readonly(statement_.get()) ? 0 : sqlite3_changes64(db_->handle);
     }
 
     void reset() noexcept override {
@@ -211,7 +223,7 @@ private:
         return {static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_value_bytes(value))};
     }
 
-    void check(int rc) const { db::check(db_.get(), rc); }
+    void check(int rc) const { db::check(*db_, rc); }
 
     // Binding after a run starts the statement over with the new values (the other bindings stay).
     void rewind() {
@@ -241,23 +253,24 @@ public:
         check_preparable(db_ != nullptr, sql);
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+        const int rc = sqlite3_prepare_v2(db_->handle, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
         StatementHandle statement(raw);
-        if (rc != SQLITE_OK) fail(db_.get());
+        if (rc != SQLITE_OK) fail(*db_);
         if (!statement) throw Error(kNoStatement);
         // One statement per call: what follows it may only be blanks or comments, which prepare to nothing.
         sqlite3_stmt* raw_next = nullptr;
         const auto rest = static_cast<int>(sql.data() + sql.size() - tail);
-        const int rc_next = sqlite3_prepare_v2(db_.get(), tail, rest, &raw_next, nullptr);
+        const int rc_next = sqlite3_prepare_v2(db_->handle, tail, rest, &raw_next, nullptr);
         const StatementHandle next(raw_next);
         if (rc_next != SQLITE_OK || next) throw Error("only one SQL statement can be prepared at a time");
         return std::make_unique<SqliteStatement>(db_, std::move(statement));
     }
 
     bool is_open() const override { return db_ != nullptr; }
+    bool link_lost() const override { return db_ && db_->link_lost; }
     void close() override { db_.reset(); }
     void release_memory() override {
-        if (db_) sqlite3_db_release_memory(db_.get());
+        if (db_) sqlite3_db_release_memory(db_->handle);
     }
 
     // The clock is read between virtual machine steps; a lock held by a writer is not waited for.
@@ -265,11 +278,11 @@ public:
         if (!db_) return false;
         if (deadline) {
             deadline_ = *deadline;
-            sqlite3_busy_timeout(db_.get(), 0);
-            sqlite3_progress_handler(db_.get(), kStepsBetweenChecks, &past_deadline, this);
+            sqlite3_busy_timeout(db_->handle, 0);
+            sqlite3_progress_handler(db_->handle, kStepsBetweenChecks, &past_deadline, this);
         } else {
-            sqlite3_progress_handler(db_.get(), 0, nullptr, nullptr);
-            sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+            sqlite3_progress_handler(db_->handle, 0, nullptr, nullptr);
+            sqlite3_busy_timeout(db_->handle, kBusyTimeoutMs);
         }
         return true;
     }
@@ -285,11 +298,11 @@ public:
         const char* declared = nullptr;
         const char* collation = nullptr;
         int primary_key = 0;
-        if (sqlite3_table_column_metadata(db_.get(), "main", table_name.c_str(), "_rowid_", nullptr, nullptr,
+        if (sqlite3_table_column_metadata(db_->handle, "main", table_name.c_str(), "_rowid_", nullptr, nullptr,
                                           nullptr, &primary_key, nullptr) != SQLITE_OK ||
             primary_key == 0)
             return false;
-        if (sqlite3_table_column_metadata(db_.get(), "main", table_name.c_str(), std::string(column).c_str(),
+        if (sqlite3_table_column_metadata(db_->handle, "main", table_name.c_str(), std::string(column).c_str(),
                                           &declared, &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
         const auto type = text::ascii_upper(declared != nullptr ? declared : "");
@@ -331,8 +344,14 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    Handle db(raw, [](sqlite3* handle) { sqlite3_close_v2(handle); });
-    if (!db) throw failure("out of memory");
+    if (raw == nullptr) throw failure("out of memory");
+    Handle db;
+    try {
+        db = std::make_shared<Database>(raw);
+    } catch (...) {
+        sqlite3_close_v2(raw);
+        throw;
+    }
     if (rc != SQLITE_OK) throw failure(sqlite3_errmsg(raw));
 
     const auto run = [&](const char* sql) {

@@ -84,12 +84,7 @@ struct Handlers {
                 fail_list(again);
             }
         }
-        try {
-            answer_rows(result, response);
-        } catch (const db::Error& e) {
-            model->note_failure(e); // rows were read: no second try, but a broken link is not kept
-            throw;
-        }
+        answer_rows(result, response); // rows were read: a failure now is not tried again
     }
 
     // The list tried on the connection's own thread, by response.deadline. It runs only where nothing
@@ -111,8 +106,7 @@ struct Handlers {
             answer_rows(model.list(query), response);
         } catch (const db::Overtime&) {
             response.decline(Decline::too_slow);
-        } catch (const db::Error& e) {
-            model.note_failure(e);
+        } catch (const db::Error&) {
             response.decline(Decline::not_now);
         }
     }

@@ -22,23 +22,18 @@ ResultSet Model::list(const http::QueryDict& query) {
         conditions.push_back(
             {name, pattern, pattern ? db::stars_to_percent(std::move(value)) : std::move(value), {}});
     }
+    narrow_by_range(conditions);
+    bool remembered = false;
     try {
-        narrow_by_range(conditions);
-        bool remembered = false;
-        try {
-            return select(conditions, remembered);
-        } catch (const db::Error& e) {
-            // The database refused a selection built on a column list remembered on this connection: the
-            // list may name a column the table no longer has. It is asked for again, once.
-            if (!remembered || (e.kind != db::ErrorKind::unknown_column && e.kind != db::ErrorKind::refused))
-                throw;
-            auto& known = connection_.notes<ConnectionFacts>().published_columns;
-            if (const auto found = known.find(resource_.table); found != known.end()) known.erase(found);
-            return select(conditions, remembered);
-        }
+        return select(conditions, remembered);
     } catch (const db::Error& e) {
-        connection_.note_failure(e);
-        throw;
+        // The database refused a selection built on a column list remembered on this connection: the list
+        // may name a column the table no longer has. It is asked for again, once.
+        if (!remembered || (e.kind != db::ErrorKind::unknown_column && e.kind != db::ErrorKind::refused))
+            throw;
+        auto& known = connection_.notes<ConnectionFacts>().published_columns;
+        if (const auto found = known.find(resource_.table); found != known.end()) known.erase(found);
+        return select(conditions, remembered);
     }
 }
 
@@ -134,15 +129,10 @@ void Model::remove(std::int32_t key) {
     const auto sql = resource_.key.empty()
                          ? std::string()
                          : db::delete_statement(connection_.dialect(), resource_.table, resource_.key);
-    try {
-        auto& statement = connection_.statement(sql);
-        statement.bind_int(1, key);
-        connection_.will_write();
-        statement.execute();
-    } catch (const db::Error& e) {
-        connection_.note_failure(e);
-        throw;
-    }
+    auto& statement = connection_.statement(sql);
+    statement.bind_int(1, key);
+    connection_.will_write();
+    statement.execute();
 }
 
 } // namespace resources

@@ -2,7 +2,7 @@
 // the length of one request.
 //
 // Failures are exceptions: db::Error from the database, which the controller turns into the client's
-// texts; a link-level one marks the connection broken, so that it is never handed out again.
+// texts. A connection whose link a failure lost knows it, and the pool never hands it out again.
 // Destruction hands the connection back, on every path.
 #pragma once
 
@@ -50,8 +50,6 @@ public:
     // Whether `failure`, thrown by list(), found a connection that had served before dead: no row was
     // read yet, so the list may run again on a fresh connection.
     bool lost_pooled_connection(const db::Error& failure) const;
-    // Reports a failure met while reading the rows of list(): a link-level one breaks the connection.
-    void note_failure(const db::Error& failure) { connection_.note_failure(failure); }
 
 private:
     ResultSet select(const std::vector<db::Condition>& conditions, bool& columns_remembered);

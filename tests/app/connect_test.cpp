@@ -196,6 +196,7 @@ public:
     db::Dialect dialect() const override { return db::Dialect::sqlite; }
     std::unique_ptr<db::Statement> prepare(std::string_view) override { throw db::Error("not used"); }
     bool is_open() const override { return open_; }
+    bool link_lost() const override { return false; }
     void close() override {
         ++probe_.closes;
         if (close_fails_) throw db::Error("close failed");

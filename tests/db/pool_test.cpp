@@ -36,6 +36,7 @@ public:
     db::Dialect dialect() const override { return db::Dialect::sql_server; }
     std::unique_ptr<db::Statement> prepare(std::string_view) override { throw db::Error("not used"); }
     bool is_open() const override { return open_; }
+    bool link_lost() const override { return link_lost_; }
     void close() override {
         if (open_) ++ledger_.closed;
         open_ = false;
@@ -46,6 +47,8 @@ public:
         return true;
     }
     int number() const { return number_; }
+    // What a backend does when it raises a failure of the link_lost kind.
+    void lose_link() { link_lost_ = true; }
 
     // Held by one user for a moment; a second one inside at the same time is recorded.
     void use() {
@@ -58,6 +61,7 @@ private:
     Ledger& ledger_;
     int number_;
     bool open_ = true;
+    bool link_lost_ = false;
     std::atomic<int> users_{0};
 };
 
@@ -144,24 +148,17 @@ TEST(ConnectionPool, AnotherKeyDrainsTheOldConnections) {
     EXPECT_EQ(number(pool->acquire(params("two"))), 3);
 }
 
-// A failure as the ODBC backend raises it, its kind told by its codes.
-db::Error odbc_error(const char* message, const char* state, long native) {
-    return db::Error(message, state, native, db::odbc_error_kind(state, native));
-}
-
 TEST(ConnectionPool, BrokenConnectionIsNeverHandedOutAgain) {
     Ledger ledger;
     auto pool = make_pool(ledger);
     {
         auto lease = pool->acquire(params());
-        // Not a link failure: the connection stays.
-        EXPECT_FALSE(lease.note_failure(odbc_error("conflict", "23000", 547)));
-        EXPECT_FALSE(lease.broken());
+        EXPECT_FALSE(lease.broken()); // no lost link: the connection stays
     }
     EXPECT_EQ(pool->idle_count(), 1u);
-    for (const auto& failure : {odbc_error("link", "08S01", 0), odbc_error("timeout", "HYT00", 0)}) {
+    for (int i = 0; i < 2; ++i) { // the idle one, then a new one
         auto lease = pool->acquire(params());
-        EXPECT_TRUE(lease.note_failure(failure)) << failure.sqlstate;
+        dynamic_cast<RecordingConnection&>(lease.connection()).lose_link();
         EXPECT_TRUE(lease.broken());
     }
     EXPECT_EQ(pool->idle_count(), 0u);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +193,23 @@ TEST_F(SqliteStatementTest, FailuresCarryTheDatabasesMessage) {
     ASSERT_TRUE(statement->step());
     EXPECT_THROW(statement->text(1), db::Error);
     EXPECT_THROW(statement->column(-1), db::Error);
+}
+
+// A refusal leaves the connection usable; a file that is no longer a database loses it for good.
+TEST_F(SqliteStatementTest, OnlyAnUnreadableFileLosesTheLink) {
+    EXPECT_THROW(connection->prepare("SELECT * FROM Missing"), db::Error);
+    EXPECT_FALSE(connection->link_lost());
+    {
+        std::ofstream overwrite(folder / "test.db", std::ios::binary | std::ios::trunc);
+        overwrite << std::string(8192, 'x');
+    }
+    try {
+        connection->prepare("SELECT * FROM Tipos")->step();
+        FAIL() << "read a file that is no database";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.kind, db::ErrorKind::link_lost) << e.what();
+    }
+    EXPECT_TRUE(connection->link_lost());
 }
 
 // A quoted name the table lacks fails, as on SQL Server, instead of comparing as a constant text.

@@ -63,6 +63,7 @@ public:
         return std::make_unique<FakeStatement>(log_, log_.prepared.size() - 1);
     }
     bool is_open() const override { return open_; }
+    bool link_lost() const override { return false; }
     void close() override {
         ++log_.closes;
         open_ = false;
