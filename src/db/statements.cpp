@@ -28,7 +28,7 @@ std::string caseless_prefix(std::string_view value) {
     return std::string(value.begin(), end);
 }
 
-void bind_conditions(Statement& statement, const std::vector<Condition>& conditions) {
+int bind_conditions(Statement& statement, const std::vector<Condition>& conditions) {
     int index = 0;
     for (const auto& condition : conditions) {
         statement.bind_text(++index, condition.value);
@@ -40,6 +40,13 @@ void bind_conditions(Statement& statement, const std::vector<Condition>& conditi
         statement.bind_text(++index, condition.range_prefix);
         statement.bind_text(++index, end);
     }
+    return index;
+}
+
+void bind_page(Statement& statement, Dialect dialect, int bound, std::int64_t offset, std::int64_t count) {
+    // OFFSET ? ROWS FETCH NEXT ? ROWS ONLY on SQL Server; LIMIT ? OFFSET ? on SQLite.
+    statement.bind_int(bound + 1, dialect == Dialect::sql_server ? offset : count);
+    statement.bind_int(bound + 2, dialect == Dialect::sql_server ? count : offset);
 }
 
 std::string quote_identifier(Dialect dialect, std::string_view name) {
@@ -71,17 +78,39 @@ void append_condition(std::string& sql, Dialect dialect, const Condition& condit
     }
 }
 
-} // namespace
-
-std::string select_statement(Dialect dialect, const Selection& selection,
-                             const std::vector<Condition>& conditions) {
-    std::string sql = selection.distinct ? "SELECT DISTINCT " : "SELECT ";
-    if (dialect == Dialect::sql_server) sql += "TOP " + std::to_string(kMaxRows) + " ";
-    sql += selection.columns + " FROM " + selection.from;
+void append_conditions(std::string& sql, Dialect dialect, const std::vector<Condition>& conditions) {
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         sql += i == 0 ? " WHERE " : " AND ";
         append_condition(sql, dialect, conditions[i]);
     }
+}
+
+std::string page_statement(Dialect dialect, const Selection& selection, const std::vector<Condition>& conditions) {
+    std::string sql = selection.distinct ? "SELECT DISTINCT " : "SELECT ";
+    sql += selection.columns + " FROM " + selection.from;
+    append_conditions(sql, dialect, conditions);
+    for (std::size_t i = 0; i < selection.page_order.size(); ++i) {
+        const auto& order = selection.page_order[i];
+        sql += i == 0 ? " ORDER BY " : ", ";
+        sql += quote_identifier(dialect, order.column);
+        if (order.caseless && dialect == Dialect::sqlite) sql += " COLLATE ZUPPER";
+        if (order.descending) sql += " DESC";
+    }
+    // SQL Server pages only an ordered selection; the order by nothing is its own order.
+    if (selection.page_order.empty() && dialect == Dialect::sql_server) sql += " ORDER BY (SELECT NULL)";
+    sql += dialect == Dialect::sql_server ? " OFFSET ? ROWS FETCH NEXT ? ROWS ONLY" : " LIMIT ? OFFSET ?";
+    return sql;
+}
+
+} // namespace
+
+std::string select_statement(Dialect dialect, const Selection& selection,
+                             const std::vector<Condition>& conditions) {
+    if (selection.paged) return page_statement(dialect, selection, conditions);
+    std::string sql = selection.distinct ? "SELECT DISTINCT " : "SELECT ";
+    if (dialect == Dialect::sql_server) sql += "TOP " + std::to_string(kMaxRows) + " ";
+    sql += selection.columns + " FROM " + selection.from;
+    append_conditions(sql, dialect, conditions);
     if (!selection.order_desc.empty()) {
         sql += " ORDER BY " + quote_identifier(dialect, selection.order_desc) + " DESC";
     } else if (std::any_of(conditions.begin(), conditions.end(),
@@ -94,9 +123,27 @@ std::string select_statement(Dialect dialect, const Selection& selection,
     return sql;
 }
 
+std::string count_statement(Dialect dialect, const Selection& selection,
+                            const std::vector<Condition>& conditions) {
+    std::string sql = "SELECT COUNT(*) FROM ";
+    if (selection.distinct) {
+        sql += "(SELECT DISTINCT " + selection.columns + " FROM " + selection.from;
+        append_conditions(sql, dialect, conditions);
+        sql += ") AS counted";
+    } else {
+        sql += selection.from;
+        append_conditions(sql, dialect, conditions);
+    }
+    return sql;
+}
+
 std::string columns_statement(Dialect dialect, std::string_view table) {
-    return dialect == Dialect::sql_server ? "SELECT TOP 0 * FROM " + quote_identifier(dialect, table)
-                                          : "SELECT * FROM " + quote_identifier(dialect, table) + " LIMIT 0";
+    return source_columns_statement(dialect, quote_identifier(dialect, table));
+}
+
+std::string source_columns_statement(Dialect dialect, std::string_view source) {
+    return dialect == Dialect::sql_server ? "SELECT TOP 0 * FROM " + std::string(source)
+                                          : "SELECT * FROM " + std::string(source) + " LIMIT 0";
 }
 
 std::string delete_statement(Dialect dialect, std::string_view table, std::string_view key) {

@@ -48,6 +48,8 @@ inline constexpr std::string_view kJsonCharset = "UTF-8";
 inline constexpr std::string_view kContentTypeJson = "application/json; charset=UTF-8";
 inline constexpr std::string_view kContentTypeText = "text/html; charset=utf-8";
 inline constexpr std::string_view kContentTypeLatin1 = "text/html; charset=ISO-8859-1";
+// The answers that only the list options give: their 400 messages.
+inline constexpr std::string_view kContentTypePlain = "text/plain; charset=utf-8";
 inline constexpr std::string_view kJsonMediaType = "application/json";
 
 inline constexpr std::string_view kErrorPageTitle = "Error 500: Internal Server Error";

@@ -5,6 +5,7 @@
 // allocation per cell beyond the growth of the output itself.
 #include "json/row_encoder.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -127,25 +128,33 @@ private:
 } // namespace
 
 void encode_rows(db::Statement& st, std::string& out) {
+    encode_rows(st, out, std::numeric_limits<std::size_t>::max());
+}
+
+bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows) {
     const std::size_t start = out.size();
+    bool more = false;
     try {
         RowEncoder encoder(st);
         Writer w(out);
         w.begin_array();
         encoder.write_row(w);
-        if (st.step()) {
+        std::size_t written = 1;
+        if ((more = st.step()) && written < max_rows) {
             // The first row shows what a row costs; room for a few dozen more saves most regrowth of big
             // results (and a one-row result reserves nothing).
             w.reserve((w.size() - start) * 64);
-            do
+            do {
                 encoder.write_row(w);
-            while (st.step());
+                ++written;
+            } while ((more = st.step()) && written < max_rows);
         }
         w.end_array();
     } catch (...) {
         out.resize(start);
         throw;
     }
+    return more;
 }
 
 } // namespace json

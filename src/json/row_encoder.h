@@ -23,10 +23,12 @@ namespace json {
 
 // Appends the JSON array of `st`'s rows to `out`. The statement must be positioned on its first row (the
 // caller's first step() returned true, which is how it knows the result is not empty); that row and every
-// following one are written, and the statement is left exhausted.
+// following one are written, and the statement is left exhausted. With `max_rows`, at most that many are
+// written; true when a row was left unwritten (the statement is then positioned on it).
 //
 // Throws json::Error for a stored date, time or GUID that does not parse; db::Error from the statement passes
 // through. On any failure `out` is restored to its size on entry, so no partial array is left behind.
 void encode_rows(db::Statement& st, std::string& out);
+bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows);
 
 } // namespace json

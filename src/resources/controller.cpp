@@ -9,6 +9,7 @@
 
 #include "resources/integer.h"
 #include "resources/model.h"
+#include "resources/options.h"
 #include "resources/texts.h"
 #include "json/error.h"
 #include "json/row_encoder.h"
@@ -65,12 +66,20 @@ struct Handlers {
     void list(const http::Request& request, http::Response& response) const {
         // A malformed query fails here, before any connection, and the front answers it.
         const auto& query = request.query();
-        if (response.deadline) return list_briefly(query, response);
+        ListOptions options;
+        try {
+            options = read_options(query);
+        } catch (const BadOption& e) {
+            return refuse(e, response);
+        }
+        if (response.deadline) return list_briefly(request, options, response);
         auto model = create_model(request, response);
         if (!model) return;
         ResultSet result;
         try {
-            result = model->list(query);
+            result = model->list(query, options);
+        } catch (const BadOption& e) {
+            return refuse(e, response);
         } catch (const db::Error& e) {
             if (!model->lost_pooled_connection(e)) fail_list(e);
             log.warning("list of " + std::string(resource.name) +
@@ -79,19 +88,19 @@ struct Handlers {
             model = create_model(request, response, db::Reuse::fresh);
             if (!model) return;
             try {
-                result = model->list(query);
+                result = model->list(query, options);
             } catch (const db::Error& again) {
                 fail_list(again);
             }
         }
-        answer_rows(result, response); // rows were read: a failure now is not tried again
+        answer_rows(request, result, response); // rows were read: a failure now is not tried again
     }
 
     // The list tried on the connection's own thread, by response.deadline. It runs only where nothing
     // can wait: on an idle pooled connection whose statements stop at the deadline and do not wait for
     // locks. Otherwise, and on any database failure, it declines, and list() runs on the worker pool,
     // where failures are retried, logged and answered.
-    void list_briefly(const http::QueryDict& query, http::Response& response) const {
+    void list_briefly(const http::Request& request, const ListOptions& options, http::Response& response) const {
         using Decline = http::Response::Decline;
         db::Lease lease;
         try {
@@ -103,7 +112,9 @@ struct Handlers {
         if (!lease.limit_time(*response.deadline)) return response.decline(Decline::too_slow);
         Model model(resource, std::move(lease));
         try {
-            answer_rows(model.list(query), response);
+            answer_rows(request, model.list(request.query(), options), response);
+        } catch (const BadOption& e) {
+            refuse(e, response);
         } catch (const db::Overtime&) {
             response.decline(Decline::too_slow);
         } catch (const db::Error&) {
@@ -113,21 +124,38 @@ struct Handlers {
 
     // 404 for no row, else the rows as JSON. A stored value without the shape its column type promises
     // fails the list: the client gets the error page with the encoder's words, the log names the list.
-    void answer_rows(const ResultSet& result, http::Response& response) const {
+    // A page of a list (result.page_rows) tells the next page's address when there is one (RFC 8288), and
+    // with $count the number of rows of all pages.
+    void answer_rows(const http::Request& request, const ResultSet& result, http::Response& response) const {
         if (result.empty) {
             response.send(404, texts::kNoRecords);
             return;
         }
         const auto expected = last_list_size.load(std::memory_order_relaxed);
         std::string body = response.body_buffer(expected + expected / 8);
+        bool more = false;
         try {
-            json::encode_rows(*result.rows, body);
+            if (result.page_rows)
+                more = json::encode_rows(*result.rows, body, static_cast<std::size_t>(*result.page_rows));
+            else
+                json::encode_rows(*result.rows, body);
         } catch (const json::Error& e) {
             log.error("list of " + std::string(resource.name) + " failed: " + e.what());
             throw http::ReportedError(e.what());
         }
         last_list_size.store(body.size(), std::memory_order_relaxed);
+        if (result.total) response.add_header("X-Total-Count", std::to_string(*result.total));
+        if (more) {
+            const auto next = next_page_target(request.target(), result.page_offset + *result.page_rows);
+            response.add_header("Link", "<" + next + ">; rel=\"next\"");
+        }
         response.send_json(std::move(body));
+    }
+
+    // A 400 for a list option written wrongly, in plain text.
+    static void refuse(const BadOption& e, http::Response& response) {
+        response.status = 400;
+        response.send_bytes(e.what(), http::texts::kContentTypePlain);
     }
 
     [[noreturn]] void fail_list(const db::Error& e) const {

@@ -12,7 +12,7 @@ namespace resources {
 Model::Model(const Resource& resource, db::Lease connection)
     : resource_(resource), connection_(std::move(connection)) {}
 
-ResultSet Model::list(const http::QueryDict& query) {
+ResultSet Model::list(const http::QueryDict& query, const ListOptions& options) {
     std::vector<db::Condition> conditions;
     for (const auto name : resource_.filters) {
         const auto it = query.find(name);
@@ -25,7 +25,7 @@ ResultSet Model::list(const http::QueryDict& query) {
     narrow_by_range(conditions);
     bool remembered = false;
     try {
-        return select(conditions, remembered);
+        return select(conditions, options, remembered);
     } catch (const db::Error& e) {
         // The database refused a selection built on a column list remembered on this connection: the list
         // may name a column the table no longer has. It is asked for again, once.
@@ -33,7 +33,7 @@ ResultSet Model::list(const http::QueryDict& query) {
             throw;
         auto& known = connection_.notes<ConnectionFacts>().published_columns;
         if (const auto found = known.find(resource_.table); found != known.end()) known.erase(found);
-        return select(conditions, remembered);
+        return select(conditions, options, remembered);
     }
 }
 
@@ -41,12 +41,24 @@ bool Model::lost_pooled_connection(const db::Error& failure) const {
     return connection_.reused() && failure.kind == db::ErrorKind::link_lost;
 }
 
-ResultSet Model::select(const std::vector<db::Condition>& conditions, bool& columns_remembered) {
-    const auto sql = db::select_statement(connection_.dialect(), selection(columns_remembered), conditions);
+ResultSet Model::select(const std::vector<db::Condition>& conditions, const ListOptions& options,
+                        bool& columns_remembered) {
+    auto selection = this->selection(columns_remembered);
     ResultSet result;
+    if (options.given) {
+        select_page(selection, options, columns_remembered);
+        result.page_rows = options.top.value_or(db::kMaxRows);
+        result.page_offset = options.skip;
+        // Counted first: a statement whose rows are still being read leaves SQL Server's connection busy.
+        if (options.count) result.total = count(selection, conditions);
+    }
+    const auto sql = db::select_statement(connection_.dialect(), selection, conditions);
     auto& statement = connection_.statement(sql);
     result.rows = &statement;
-    db::bind_conditions(statement, conditions);
+    const int bound = db::bind_conditions(statement, conditions);
+    // One row more than the page holds tells whether another page follows.
+    if (result.page_rows)
+        db::bind_page(statement, connection_.dialect(), bound, options.skip, *result.page_rows + 1);
     try {
         result.empty = !statement.step();
     } catch (const db::Overtime&) {
@@ -92,36 +104,92 @@ db::Selection Model::selection(bool& columns_remembered) {
     } else {
         selection.from = name;
     }
-    if (!resource_.withheld.empty()) selection.columns = published_columns(dialect, columns_remembered);
+    if (!resource_.withheld.empty()) selection.columns = published_columns(columns_remembered).list;
     return selection;
 }
 
-// The table's columns as the database has them, less the withheld ones. Asking the table (rather than
+// A page of the selection: the columns $select names, in its order; the rows in the order $orderby gives
+// (else the resource's own order), ties broken by the column that tells rows apart, so that pages neither
+// repeat nor miss a row. A view's rows are made distinct before the page is taken.
+void Model::select_page(db::Selection& selection, const ListOptions& options, bool& columns_remembered) {
+    const auto dialect = connection_.dialect();
+    const auto& published = published_columns(columns_remembered);
+    const auto find = [&published](std::string_view name) -> const db::Column* {
+        for (const auto& c : published.columns)
+            if (boost::beast::iequals(c.name, name)) return &c;
+        return nullptr;
+    };
+    const auto column = [&find](std::string_view option, std::string_view name) -> const db::Column& {
+        if (const auto* found = find(name)) return *found;
+        throw BadOption(std::string(option) + ": the list has no column \"" + std::string(name) + "\"");
+    };
+    if (!options.select.empty()) {
+        std::string list;
+        for (const auto& name : options.select) {
+            if (!list.empty()) list += ", ";
+            list += db::quote_identifier(dialect, column("$select", name).name);
+        }
+        selection.columns = std::move(list);
+    }
+    if (selection.distinct) {
+        selection.from = "(SELECT DISTINCT * FROM " + selection.from + ") AS " +
+                         db::quote_identifier(dialect, resource_.table);
+        selection.distinct = false;
+    }
+    const auto ordering = [](const db::Column& c, bool descending) {
+        const bool text = c.kind == db::TypeKind::text || c.kind == db::TypeKind::fixed_text;
+        return db::Ordering{c.name, descending, text && !c.kind_per_row};
+    };
+    for (const auto& order : options.order)
+        selection.page_order.push_back(ordering(column("$orderby", order.name), order.descending));
+    if (options.order.empty() && !selection.order_desc.empty())
+        if (const auto* own = find(selection.order_desc)) selection.page_order.push_back(ordering(*own, true));
+    const auto* key = find(resource_.key.empty() ? resource_.row_key : resource_.key);
+    if (key != nullptr && std::none_of(selection.page_order.begin(), selection.page_order.end(),
+                                       [key](const db::Ordering& o) { return o.column == key->name; }))
+        selection.page_order.push_back(ordering(*key, false));
+    selection.order_desc.clear();
+    selection.paged = true;
+}
+
+std::int64_t Model::count(const db::Selection& selection, const std::vector<db::Condition>& conditions) {
+    auto& statement = connection_.statement(db::count_statement(connection_.dialect(), selection, conditions));
+    db::bind_conditions(statement, conditions);
+    statement.step();
+    const auto total = statement.integer(0);
+    statement.reset(); // its result closed, so that the page's statement can run
+    return total;
+}
+
+// The columns of the table (or view) as the database has them, less the withheld ones. Asking the table (rather than
 // listing the columns here) keeps every column the ERP adds, while a withheld column can never slip
 // through under another spelling of its name. The list is remembered on the connection, so it is as old
 // as the connection at most; a column removed since makes the selection fail, and list() asks again.
-std::string Model::published_columns(db::Dialect dialect, bool& remembered) {
+const PublishedColumns& Model::published_columns(bool& remembered) {
     auto& known = connection_.notes<ConnectionFacts>().published_columns;
     if (const auto found = known.find(resource_.table); found != known.end()) {
         remembered = true;
         return found->second;
     }
     remembered = false;
-    auto probe = connection_.connection().prepare(db::columns_statement(dialect, resource_.table));
+    const auto dialect = connection_.dialect();
+    std::string source = db::quote_identifier(dialect, resource_.table);
+    if (resource_.view) source = std::string("(").append(resource_.view(dialect)).append(") AS ").append(source);
+    auto probe = connection_.connection().prepare(db::source_columns_statement(dialect, source));
     probe->step();
-    std::string list;
+    PublishedColumns published;
     for (int i = 0; i < probe->column_count(); ++i) {
-        const auto& name = probe->column(i).name;
+        const auto& column = probe->column(i);
         const bool withheld =
             std::any_of(resource_.withheld.begin(), resource_.withheld.end(),
-                        [&name](std::string_view w) { return boost::beast::iequals(name, w); });
+                        [&column](std::string_view w) { return boost::beast::iequals(column.name, w); });
         if (withheld) continue;
-        if (!list.empty()) list += ", ";
-        list += db::quote_identifier(dialect, name);
+        if (!published.list.empty()) published.list += ", ";
+        published.list += db::quote_identifier(dialect, column.name);
+        published.columns.push_back(column);
     }
-    if (list.empty()) throw db::Error("the table has no column to list");
-    known.insert_or_assign(std::string(resource_.table), list);
-    return list;
+    if (published.columns.empty()) throw db::Error("the table has no column to list");
+    return known.insert_or_assign(std::string(resource_.table), std::move(published)).first->second;
 }
 
 void Model::remove(std::int32_t key) {

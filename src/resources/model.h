@@ -10,12 +10,14 @@
 #include "db/pool.h"
 #include "db/statements.h"
 #include "http/query.h"
+#include "resources/options.h"
 #include "resources/resource.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,25 @@ namespace resources {
 struct ResultSet {
     db::Statement* rows = nullptr;
     bool empty = true;
+    // For a page (ListOptions::given): the rows it holds at most (the statement may yield one more, which
+    // tells that a next page exists), and with $count the number of rows the filters select.
+    std::optional<int> page_rows;
+    std::int64_t page_offset = 0; // the rows before the page
+    std::optional<std::int64_t> total;
+};
+
+// The columns a list answers, as the database names them: every column of the table (or view) but the
+// withheld ones, and the same as a selection list ("[A], [B]").
+struct PublishedColumns {
+    std::vector<db::Column> columns;
+    std::string list;
 };
 
 // What the model learns about a connection's tables and keeps with the connection (db::Lease::notes): it
 // is as old as the connection at most.
 struct ConnectionFacts {
-    // Per table, its published columns as a selection list ("[A], [B]"): every column but the withheld.
-    std::map<std::string, std::string, std::less<>> published_columns;
+    // Per table, its published columns.
+    std::map<std::string, PublishedColumns, std::less<>> published_columns;
     // Per "table.column": whether a range over the column can narrow a comparison by upper case.
     std::map<std::string, bool, std::less<>> text_ordered;
 };
@@ -42,8 +56,9 @@ public:
     Model(const Resource& resource, db::Lease connection);
 
     // The filtered, bounded selection of the resource: every filter of its table that the query names
-    // compares its column by equality or, with a "*" in the value, by pattern; all must hold.
-    ResultSet list(const http::QueryDict& query);
+    // compares its column by equality or, with a "*" in the value, by pattern; all must hold. With list
+    // options, the page they ask for. Throws BadOption for an option naming a column the list lacks.
+    ResultSet list(const http::QueryDict& query, const ListOptions& options = {});
     // Deletes the rows whose key column equals `key`; a resource without a key refuses (db::Error).
     void remove(std::int32_t key);
 
@@ -52,10 +67,13 @@ public:
     bool lost_pooled_connection(const db::Error& failure) const;
 
 private:
-    ResultSet select(const std::vector<db::Condition>& conditions, bool& columns_remembered);
+    ResultSet select(const std::vector<db::Condition>& conditions, const ListOptions& options,
+                     bool& columns_remembered);
     void narrow_by_range(std::vector<db::Condition>& conditions);
     db::Selection selection(bool& columns_remembered);
-    std::string published_columns(db::Dialect dialect, bool& remembered);
+    void select_page(db::Selection& selection, const ListOptions& options, bool& columns_remembered);
+    std::int64_t count(const db::Selection& selection, const std::vector<db::Condition>& conditions);
+    const PublishedColumns& published_columns(bool& remembered);
 
     const Resource& resource_;
     db::Lease connection_;

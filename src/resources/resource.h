@@ -24,6 +24,9 @@ struct Resource {
     // descending, before the row bound applies.
     std::string (*view)(db::Dialect) = nullptr;
     std::string_view order_desc = {};
+    // A column whose values tell the rows apart where there is no key: pages are ordered by it last, so
+    // that their order is stable.
+    std::string_view row_key = {};
 };
 
 // Each declared in its own file.

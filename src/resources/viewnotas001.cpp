@@ -85,6 +85,7 @@ const Resource ViewNotas001{.name = "ViewNotas001",
                             .key = "",
                             .filters = filters,
                             .view = select,
-                            .order_desc = "NotaN\u00BA"};
+                            .order_desc = "NotaN\u00BA",
+                            .row_key = "IdNota"};
 
 } // namespace resources

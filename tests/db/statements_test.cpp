@@ -38,6 +38,35 @@ TEST(Statements, DistinctOrderedSelection) {
     EXPECT_EQ(db::columns_statement(db::Dialect::sqlite, "PessoaFJ"), "SELECT * FROM \"PessoaFJ\" LIMIT 0");
 }
 
+// A page: ordered (text without regard to case on SQLite too), then its offset and count as markers after
+// the conditions'; SQL Server needs an order to page, and gets the order by nothing when none is asked.
+TEST(Statements, PagesAndCounts) {
+    const std::vector<db::Condition> conditions = {{"UFE_SG", false, "SP", {}}};
+    auto page = table(db::Dialect::sql_server, "Bairros");
+    page.columns = "[BAI_NO], [IdBairro]";
+    page.paged = true;
+    page.page_order = {{"BAI_NO", true, true}, {"IdBairro", false, false}};
+    EXPECT_EQ(db::select_statement(db::Dialect::sql_server, page, conditions),
+              "SELECT [BAI_NO], [IdBairro] FROM [Bairros] WHERE [UFE_SG] = ? ORDER BY [BAI_NO] DESC, [IdBairro] "
+              "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
+    EXPECT_EQ(db::count_statement(db::Dialect::sql_server, page, conditions),
+              "SELECT COUNT(*) FROM [Bairros] WHERE [UFE_SG] = ?");
+    page = table(db::Dialect::sqlite, "Bairros");
+    page.paged = true;
+    page.page_order = {{"BAI_NO", true, true}, {"IdBairro", false, false}};
+    EXPECT_EQ(db::select_statement(db::Dialect::sqlite, page, conditions),
+              "SELECT * FROM \"Bairros\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER ORDER BY \"BAI_NO\" COLLATE ZUPPER "
+              "DESC, \"IdBairro\" LIMIT ? OFFSET ?");
+    page.page_order.clear();
+    EXPECT_EQ(db::select_statement(db::Dialect::sqlite, page, {}), "SELECT * FROM \"Bairros\" LIMIT ? OFFSET ?");
+    page.from = db::quote_identifier(db::Dialect::sql_server, "Bairros");
+    EXPECT_EQ(db::select_statement(db::Dialect::sql_server, page, {}),
+              "SELECT * FROM [Bairros] ORDER BY (SELECT NULL) OFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
+    db::Selection view{"*", "(SELECT 1 AS [a]) AS [V]", true, "a"};
+    EXPECT_EQ(db::count_statement(db::Dialect::sql_server, view, conditions),
+              "SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT 1 AS [a]) AS [V] WHERE [UFE_SG] = ?) AS counted");
+}
+
 TEST(Statements, IdentifiersQuotedWithClosingQuoteDoubled) {
     EXPECT_EQ(db::quote_identifier(db::Dialect::sql_server, "Ag\xC3\xAAncia"), "[Ag\xC3\xAAncia]");
     EXPECT_EQ(db::quote_identifier(db::Dialect::sql_server, "a]b"), "[a]]b]");

@@ -101,6 +101,23 @@ TEST(InvoiceOverview, JoinDropsInvoicesWithoutPartyStateOrNatureAndDistinctRemov
     });
 }
 
+// Pages keep the overview's own order and its distinct rows; the count is of distinct rows too.
+TEST(InvoiceOverview, PagesInItsOwnOrder) {
+    Layouts layouts;
+    layouts.each([](ServiceWithDatabase& db) {
+        const auto first = db.get("/viewnotas001?$top=2&$count=true");
+        EXPECT_EQ(numbers(first), (Numbers{"000125", "000124"}));
+        EXPECT_EQ(first.header("X-Total-Count"), "3");
+        EXPECT_EQ(first.header("Link"), R"(</viewnotas001?$top=2&$count=true&$skip=2>; rel="next")");
+        const auto last = db.get("/viewnotas001?$top=2&$count=true&$skip=2");
+        EXPECT_EQ(numbers(last), (Numbers{"000123"}));
+        EXPECT_FALSE(last.has("Link"));
+        const auto chosen = db.get("/viewnotas001?$select=NotaN%C2%BA,cfop&$orderby=notan%C2%BA");
+        EXPECT_EQ(chosen.body, R"([{"notan\u00BA":"000123","cfop":"5.102"},{"notan\u00BA":"000124","cfop":"2.202"},)"
+                               R"({"notan\u00BA":"000125","cfop":null}])");
+    });
+}
+
 TEST(InvoiceOverview, DeleteIsRefusedAndChangesNothing) {
     Layouts layouts;
     layouts.each([](ServiceWithDatabase& db) {

@@ -1,0 +1,130 @@
+// Reading the list options of a query; see options.h.
+#include "resources/options.h"
+
+#include "db/statements.h"
+
+#include <boost/beast/core/string.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace resources {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The comma-separated items of an option, each without its surrounding blanks; none may be empty.
+std::vector<std::string_view> items(std::string_view option, std::string_view value) {
+    std::vector<std::string_view> list;
+    for (std::size_t start = 0;;) {
+        const auto comma = value.find(',', start);
+        const auto item = trimmed(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        if (item.empty()) throw BadOption(std::string(option) + ": a column name is missing");
+        list.push_back(item);
+        if (comma == std::string_view::npos) return list;
+        start = comma + 1;
+    }
+}
+
+// A whole number from `low` to `high`, written in decimal digits only.
+std::int64_t whole_number(std::string_view option, std::string_view value, std::int64_t low, std::int64_t high) {
+    const auto fail = [&]() -> BadOption {
+        return BadOption(std::string(option) + " must be a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high));
+    };
+    if (value.empty()) throw fail();
+    // Leading zeros do not make a number bigger; 18 digits cannot overflow.
+    const auto first = value.find_first_not_of('0');
+    if (first != std::string_view::npos) value.remove_prefix(first);
+    if (value.size() > 18) throw fail();
+    std::int64_t number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') throw fail();
+        number = number * 10 + (c - '0');
+    }
+    if (number < low || number > high) throw fail();
+    return number;
+}
+
+void no_repeats(std::string_view option, const std::vector<std::string_view>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (boost::beast::iequals(names[i], names[j]))
+                throw BadOption(std::string(option) + ": the column \"" + std::string(names[i]) +
+                                "\" is named twice");
+}
+
+} // namespace
+
+ListOptions read_options(const http::QueryDict& query) {
+    ListOptions options;
+    // Options sort first in the dictionary ("$" is below every letter and digit), so only its start is read.
+    for (auto it = query.lower_bound("$"); it != query.end() && it->first.starts_with('$'); ++it) {
+        const std::string_view name = it->first;
+        const std::string_view value = it->second;
+        if (name == "$select") {
+            const auto names = items(name, value);
+            no_repeats(name, names);
+            options.select.assign(names.begin(), names.end());
+        } else if (name == "$orderby") {
+            const auto names = items(name, value);
+            for (const auto item : names) {
+                OrderColumn column{std::string(item), false};
+                if (const auto blank = item.find_last_of(kBlanks); blank != std::string_view::npos) {
+                    const auto direction = item.substr(blank + 1);
+                    if (boost::beast::iequals(direction, "desc"))
+                        column.descending = true;
+                    else if (!boost::beast::iequals(direction, "asc"))
+                        throw BadOption("$orderby: \"" + std::string(item) +
+                                        "\" must be a column name, followed by asc or desc or nothing");
+                    column.name = trimmed(item.substr(0, blank));
+                }
+                options.order.push_back(std::move(column));
+            }
+            std::vector<std::string_view> ordered;
+            for (const auto& column : options.order) ordered.push_back(column.name);
+            no_repeats(name, ordered);
+        } else if (name == "$top") {
+            options.top = static_cast<int>(whole_number(name, value, 1, db::kMaxRows));
+        } else if (name == "$skip") {
+            options.skip = whole_number(name, value, 0, std::numeric_limits<std::int32_t>::max());
+        } else if (name == "$count") {
+            if (value != "true" && value != "false") throw BadOption("$count must be true or false");
+            options.count = value == "true";
+        } else {
+            continue; // not an option: ignored, as any other name that is no filter
+        }
+        options.given = true;
+    }
+    return options;
+}
+
+std::string next_page_target(std::string_view target, std::int64_t skip) {
+    const auto question = target.find('?');
+    std::string next(target.substr(0, question));
+    char separator = '?';
+    if (question != std::string_view::npos) {
+        std::string_view rest = target.substr(question + 1);
+        while (!rest.empty()) {
+            const auto amp = rest.find('&');
+            const auto part = rest.substr(0, amp);
+            rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+            if (part.empty()) continue;
+            if (http::percent_decode_lenient(part.substr(0, part.find('='))) == "$skip") continue;
+            next += separator;
+            next += part;
+            separator = '&';
+        }
+    }
+    next += separator;
+    next += "$skip=" + std::to_string(skip);
+    return next;
+}
+
+} // namespace resources

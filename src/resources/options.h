@@ -1,0 +1,49 @@
+// The list options a client may add to a list's query, each named with a leading "$" (no column of the
+// published tables begins with one, so no filter is ever taken for an option): which columns, in what
+// order, which page, and the count of every row the filters select. A list given none of them is answered
+// exactly as without this file; a query parameter starting with "$" that is no option is ignored, as any
+// name that is not a filter is.
+//
+// Names in options are only read here; the model matches them against the columns the resource answers,
+// and only the database's own spelling of a matched column ever becomes statement text.
+#pragma once
+
+#include "http/query.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace resources {
+
+// An option the client wrote wrongly: the message names the option and what is wrong with it. Answered
+// 400 as plain text, before any statement runs.
+struct BadOption : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct OrderColumn {
+    std::string name; // as the client wrote it
+    bool descending = false;
+};
+
+struct ListOptions {
+    bool given = false;              // any option at all: the list is answered as a page
+    std::vector<std::string> select; // $select: the columns answered, in this order (all when empty)
+    std::vector<OrderColumn> order;  // $orderby
+    std::optional<int> top;          // $top: rows in the page, 1 to db::kMaxRows (kMaxRows when not given)
+    std::int64_t skip = 0;           // $skip: rows passed over before the page
+    bool count = false;              // $count=true: X-Total-Count tells how many rows the filters select
+};
+
+// The options of a query. Throws BadOption.
+ListOptions read_options(const http::QueryDict& query);
+
+// The request target of the page after the one answered: `target` with its $skip parameters replaced by
+// one for `skip`; every other parameter keeps its bytes and its place.
+std::string next_page_target(std::string_view target, std::int64_t skip);
+
+} // namespace resources

@@ -1,0 +1,161 @@
+// The list options over HTTP against a real SQLite database: pages that together hold every row once,
+// the next page's link, the count, chosen columns and order, the 400s of options written wrongly, and
+// the password columns that no option can reach.
+#include "support/resource_fixture.h"
+
+#include <boost/json/parse.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using namespace testing_resources;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE "CategEQP" ("IdCatEQP" int NOT NULL PRIMARY KEY, "GrupoEQP" varchar(40), "Nivel" int);
+INSERT INTO "CategEQP" VALUES (1, 'NOTEBOOK', 3), (2, 'impressora laser', 2), (3, 'IMPRESSORA', 2),
+  (4, NULL, 1), (5, 'SERVIDOR', 5);
+CREATE TABLE "Bairros" ("BAI_NU_SEQUENCIAL" int, "UFE_SG" char(2), "BAI_NO" varchar(72), "IdBairro" int NOT NULL PRIMARY KEY);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234)
+INSERT INTO "Bairros" SELECT i, CASE WHEN i % 3 = 0 THEN 'SP' ELSE 'RJ' END, 'Bairro ' || (i % 17), (i * 7919) % 100003 FROM n;
+CREATE TABLE "PessoaFJ" ("IdPess" int NOT NULL PRIMARY KEY, "Razão" varchar(60), "NFe_HostPass" varchar(30),
+  "NFe_CertificadoPass" varchar(30));
+INSERT INTO "PessoaFJ" VALUES (1, 'Acme', 'host-secret', 'cert-secret'), (2, 'Beta', 'host-secret', NULL);
+)";
+
+class ListOptions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { db_ = std::make_unique<ServiceWithDatabase>(kSchema); }
+    static void TearDownTestSuite() { db_.reset(); }
+    static std::unique_ptr<ServiceWithDatabase> db_;
+};
+std::unique_ptr<ServiceWithDatabase> ListOptions::db_;
+
+// The values of one member of every row of a JSON array.
+std::vector<std::int64_t> column(const Answer& answer, const char* key) {
+    std::vector<std::int64_t> values;
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    if (answer.status != 200) return values;
+    const auto rows = boost::json::parse(answer.body);
+    for (const auto& row : rows.as_array()) values.push_back(row.at(key).as_int64());
+    return values;
+}
+
+// The target of a Link header's rel="next", empty without one.
+std::string next_link(const Answer& answer) {
+    const auto link = answer.header("Link");
+    if (link.empty()) return {};
+    EXPECT_TRUE(link.front() == '<' && link.ends_with(R"(>; rel="next")")) << link;
+    return link.substr(1, link.find('>') - 1);
+}
+
+TEST_F(ListOptions, PagesFollowingTheLinkHoldEveryRowExactlyOnce) {
+    struct Case {
+        std::string first;
+        std::size_t rows;
+        std::size_t pages;
+    };
+    for (const auto& c : {Case{"/bairros?$top=500", 1234, 3}, Case{"/bairros?UFE_SG=sp&$top=100&$count=true", 411, 5},
+                          Case{"/bairros?$orderby=BAI_NO%20desc,UFE_SG&$top=300", 1234, 5},
+                          Case{"/bairros?$skip=1000&$top=117", 234, 2}}) {
+        SCOPED_TRACE(c.first);
+        std::vector<std::int64_t> all;
+        std::size_t pages = 0;
+        for (std::string target = c.first; !target.empty() && pages < 20; ++pages) {
+            const auto answer = db_->get(target);
+            const auto page = column(answer, "idbairro");
+            all.insert(all.end(), page.begin(), page.end());
+            if (target.find("$count=true") != std::string::npos)
+                EXPECT_EQ(answer.header("X-Total-Count"), std::to_string(c.rows));
+            else
+                EXPECT_FALSE(answer.has("X-Total-Count"));
+            target = next_link(answer);
+        }
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(all.size(), c.rows);
+        EXPECT_EQ(std::set<std::int64_t>(all.begin(), all.end()).size(), c.rows) << "a row came twice";
+    }
+}
+
+TEST_F(ListOptions, PagesWithoutOrderFollowTheKeyAndTheLinkKeepsTheQuery) {
+    const auto first = db_->get("/bairros?UFE_SG=sp&$top=100&x=%2B1");
+    const auto ids = column(first, "idbairro");
+    ASSERT_EQ(ids.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(next_link(first), "/bairros?UFE_SG=sp&$top=100&x=%2B1&$skip=100");
+    // The page's $skip is replaced, wherever it was and however it was spelt.
+    EXPECT_EQ(next_link(db_->get("/bairros?%24skip=100&UFE_SG=sp&$top=100")), "/bairros?UFE_SG=sp&$top=100&$skip=200");
+    // The last page has no link; a page past the end is no row, as any list without rows.
+    EXPECT_FALSE(db_->get("/bairros?$skip=1200").has("Link"));
+    EXPECT_EQ(db_->get("/bairros?$skip=1234").status, 404);
+}
+
+TEST_F(ListOptions, SelectAndOrderChooseTheColumnsAndTheirOrder) {
+    EXPECT_EQ(db_->get("/categeqp?GrupoEQP=notebook&$select=nivel,%20GrupoEQP").body,
+              R"([{"nivel":3,"grupoeqp":"NOTEBOOK"}])");
+    // Text is ordered without regard to case; ties are broken by the key; NULL comes first.
+    EXPECT_EQ(column(db_->get("/categeqp?$orderby=GrupoEQP&$select=IdCatEQP"), "idcateqp"),
+              (std::vector<std::int64_t>{4, 3, 2, 1, 5}));
+    EXPECT_EQ(column(db_->get("/categeqp?$orderby=Nivel%20DESC&$top=3"), "idcateqp"),
+              (std::vector<std::int64_t>{5, 1, 2}));
+    EXPECT_EQ(column(db_->get("/categeqp?$orderby=nivel%20asc,IdCatEQP%20desc"), "idcateqp"),
+              (std::vector<std::int64_t>{4, 3, 2, 1, 5}));
+}
+
+TEST_F(ListOptions, WithoutOptionsTheAnswerIsUnchanged) {
+    const auto plain = db_->get("/categeqp");
+    const auto ignored = db_->get("/categeqp?$foo=1&$SELECT=Nivel");
+    EXPECT_EQ(ignored.body, plain.body);
+    EXPECT_FALSE(plain.has("Link"));
+    EXPECT_FALSE(plain.has("X-Total-Count"));
+    EXPECT_EQ(column(db_->get("/bairros"), "idbairro").size(), 500u);
+    EXPECT_FALSE(db_->get("/bairros").has("Link"));
+}
+
+TEST_F(ListOptions, OptionsWrittenWronglyAre400sNamingTheOption) {
+    struct Case {
+        const char* query;
+        const char* message;
+    };
+    for (const auto& c : {
+             Case{"$top=0", "$top must be a whole number from 1 to 500"},
+             Case{"$top=501", "$top must be a whole number from 1 to 500"},
+             Case{"$top=1e2", "$top must be a whole number from 1 to 500"},
+             Case{"$top=", "$top must be a whole number from 1 to 500"},
+             Case{"$skip=-1", "$skip must be a whole number from 0 to 2147483647"},
+             Case{"$skip=99999999999999999999", "$skip must be a whole number from 0 to 2147483647"},
+             Case{"$count=yes", "$count must be true or false"},
+             Case{"$select=", "$select: a column name is missing"},
+             Case{"$select=Nivel,,IdCatEQP", "$select: a column name is missing"},
+             Case{"$select=Nivel,NIVEL", "$select: the column \"NIVEL\" is named twice"},
+             Case{"$select=Nope", "$select: the list has no column \"Nope\""},
+             Case{"$select=Nivel%5D,%5BIdCatEQP", "$select: the list has no column \"Nivel]\""},
+             Case{"$select=Nivel%22%20FROM%20x;--", "$select: the list has no column \"Nivel\" FROM x;--\""},
+             Case{"$orderby=Nivel%20sideways", "$orderby: \"Nivel sideways\" must be a column name, followed by asc or "
+                                               "desc or nothing"},
+             Case{"$orderby=Nope%20desc", "$orderby: the list has no column \"Nope\""},
+             Case{"$orderby=Nivel,nivel%20desc", "$orderby: the column \"nivel\" is named twice"},
+         }) {
+        const auto answer = db_->get(std::string("/categeqp?") + c.query);
+        EXPECT_EQ(answer.status, 400) << c.query;
+        EXPECT_EQ(answer.body, c.message) << c.query;
+        EXPECT_EQ(answer.header("Content-Type"), "text/plain; charset=utf-8") << c.query;
+    }
+    EXPECT_EQ(column(db_->get("/categeqp"), "idcateqp").size(), 5u); // nothing ran
+}
+
+TEST_F(ListOptions, PasswordColumnsCannotBeNamed) {
+    for (const char* query : {"$select=NFe_HostPass", "$select=IdPess,nfe_certificadopass", "$orderby=NFe_HostPass"}) {
+        const auto answer = db_->get(std::string("/pessoafj?") + query);
+        EXPECT_EQ(answer.status, 400) << query;
+        EXPECT_EQ(answer.body.find("secret"), std::string::npos);
+    }
+    const auto all = db_->get("/pessoafj?$top=10&$orderby=Raz%C3%A3o%20desc");
+    EXPECT_EQ(column(all, "idpess"), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(all.body.find("secret"), std::string::npos) << all.body;
+    EXPECT_EQ(all.body.find("nfe"), std::string::npos) << all.body;
+}
+
+} // namespace
