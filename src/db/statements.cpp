@@ -78,17 +78,21 @@ void append_condition(std::string& sql, Dialect dialect, const Condition& condit
     }
 }
 
-void append_conditions(std::string& sql, Dialect dialect, const std::vector<Condition>& conditions) {
+void append_conditions(std::string& sql, Dialect dialect, const Selection& selection,
+                       const std::vector<Condition>& conditions) {
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         sql += i == 0 ? " WHERE " : " AND ";
         append_condition(sql, dialect, conditions[i]);
     }
+    if (selection.condition.empty()) return;
+    sql += conditions.empty() ? " WHERE " : " AND ";
+    sql += selection.condition;
 }
 
 std::string page_statement(Dialect dialect, const Selection& selection, const std::vector<Condition>& conditions) {
     std::string sql = selection.distinct ? "SELECT DISTINCT " : "SELECT ";
     sql += selection.columns + " FROM " + selection.from;
-    append_conditions(sql, dialect, conditions);
+    append_conditions(sql, dialect, selection, conditions);
     for (std::size_t i = 0; i < selection.page_order.size(); ++i) {
         const auto& order = selection.page_order[i];
         sql += i == 0 ? " ORDER BY " : ", ";
@@ -110,7 +114,7 @@ std::string select_statement(Dialect dialect, const Selection& selection,
     std::string sql = selection.distinct ? "SELECT DISTINCT " : "SELECT ";
     if (dialect == Dialect::sql_server) sql += "TOP " + std::to_string(kMaxRows) + " ";
     sql += selection.columns + " FROM " + selection.from;
-    append_conditions(sql, dialect, conditions);
+    append_conditions(sql, dialect, selection, conditions);
     if (!selection.order_desc.empty()) {
         sql += " ORDER BY " + quote_identifier(dialect, selection.order_desc) + " DESC";
     } else if (std::any_of(conditions.begin(), conditions.end(),
@@ -128,11 +132,11 @@ std::string count_statement(Dialect dialect, const Selection& selection,
     std::string sql = "SELECT COUNT(*) FROM ";
     if (selection.distinct) {
         sql += "(SELECT DISTINCT " + selection.columns + " FROM " + selection.from;
-        append_conditions(sql, dialect, conditions);
+        append_conditions(sql, dialect, selection, conditions);
         sql += ") AS counted";
     } else {
         sql += selection.from;
-        append_conditions(sql, dialect, conditions);
+        append_conditions(sql, dialect, selection, conditions);
     }
     return sql;
 }

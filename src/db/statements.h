@@ -59,6 +59,9 @@ struct Selection {
     std::string order_desc;
     bool paged = false;
     std::vector<Ordering> page_order = {};
+    // A condition of its own the rows must also meet (a rendered db::Filter, with its own markers, bound
+    // after the conditions' values and before the page's), or empty.
+    std::string condition = {};
 };
 
 // The selection's rows where all conditions hold (joined by AND, in the given order), ordered, at most
@@ -67,7 +70,7 @@ std::string select_statement(Dialect dialect, const Selection& selection,
                              const std::vector<Condition>& conditions);
 
 // Binds the page of a paged selection's statement: `offset` rows passed over, at most `count` taken;
-// `bound` is how many parameters the statement's conditions took.
+// `bound` is how many parameters the statement's conditions (and its own condition) took.
 void bind_page(Statement& statement, Dialect dialect, int bound, std::int64_t offset, std::int64_t count);
 
 // The number of the selection's rows where all conditions hold, however many pages they fill.

@@ -45,17 +45,19 @@ ResultSet Model::select(const std::vector<db::Condition>& conditions, const List
                         bool& columns_remembered) {
     auto selection = this->selection(columns_remembered);
     ResultSet result;
+    std::vector<db::FilterValue> filter_values;
     if (options.given) {
-        select_page(selection, options, columns_remembered);
+        filter_values = select_page(selection, options, columns_remembered);
         result.page_rows = options.top.value_or(db::kMaxRows);
         result.page_offset = options.skip;
         // Counted first: a statement whose rows are still being read leaves SQL Server's connection busy.
-        if (options.count) result.total = count(selection, conditions);
+        if (options.count) result.total = count(selection, conditions, filter_values);
     }
     const auto sql = db::select_statement(connection_.dialect(), selection, conditions);
     auto& statement = connection_.statement(sql);
     result.rows = &statement;
-    const int bound = db::bind_conditions(statement, conditions);
+    const int bound = db::bind_filter_values(statement, db::bind_conditions(statement, conditions) + 1,
+                                             filter_values) - 1;
     // One row more than the page holds tells whether another page follows.
     if (result.page_rows)
         db::bind_page(statement, connection_.dialect(), bound, options.skip, *result.page_rows + 1);
@@ -108,10 +110,12 @@ db::Selection Model::selection(bool& columns_remembered) {
     return selection;
 }
 
-// A page of the selection: the columns $select names, in its order; the rows in the order $orderby gives
-// (else the resource's own order), ties broken by the column that tells rows apart, so that pages neither
-// repeat nor miss a row. A view's rows are made distinct before the page is taken.
-void Model::select_page(db::Selection& selection, const ListOptions& options, bool& columns_remembered) {
+// A page of the selection: the rows that also meet $filter; the columns $select names, in its order; the
+// rows in the order $orderby gives (else the resource's own order), ties broken by the column that tells
+// rows apart, so that pages neither repeat nor miss a row. A view's rows are made distinct before the page
+// is taken. Returns the values the filter binds.
+std::vector<db::FilterValue> Model::select_page(db::Selection& selection, const ListOptions& options,
+                                                bool& columns_remembered) {
     const auto dialect = connection_.dialect();
     const auto& published = published_columns(columns_remembered);
     const auto find = [&published](std::string_view name) -> const db::Column* {
@@ -150,11 +154,23 @@ void Model::select_page(db::Selection& selection, const ListOptions& options, bo
         selection.page_order.push_back(ordering(*key, false));
     selection.order_desc.clear();
     selection.paged = true;
+    std::vector<db::FilterValue> values;
+    if (options.filter) {
+        std::vector<db::FilterColumn> columns;
+        for (const auto& c : published.columns) columns.push_back({c.name, c.kind});
+        try {
+            selection.condition = db::render_filter(db::parse_filter(*options.filter, columns), dialect, values);
+        } catch (const db::FilterError& e) {
+            throw BadOption(std::string("$filter: ") + e.what());
+        }
+    }
+    return values;
 }
 
-std::int64_t Model::count(const db::Selection& selection, const std::vector<db::Condition>& conditions) {
+std::int64_t Model::count(const db::Selection& selection, const std::vector<db::Condition>& conditions,
+                          const std::vector<db::FilterValue>& filter_values) {
     auto& statement = connection_.statement(db::count_statement(connection_.dialect(), selection, conditions));
-    db::bind_conditions(statement, conditions);
+    db::bind_filter_values(statement, db::bind_conditions(statement, conditions) + 1, filter_values);
     statement.step();
     const auto total = statement.integer(0);
     statement.reset(); // its result closed, so that the page's statement can run

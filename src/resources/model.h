@@ -7,6 +7,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/filter.h"
 #include "db/pool.h"
 #include "db/statements.h"
 #include "http/query.h"
@@ -71,8 +72,10 @@ private:
                      bool& columns_remembered);
     void narrow_by_range(std::vector<db::Condition>& conditions);
     db::Selection selection(bool& columns_remembered);
-    void select_page(db::Selection& selection, const ListOptions& options, bool& columns_remembered);
-    std::int64_t count(const db::Selection& selection, const std::vector<db::Condition>& conditions);
+    std::vector<db::FilterValue> select_page(db::Selection& selection, const ListOptions& options,
+                                             bool& columns_remembered);
+    std::int64_t count(const db::Selection& selection, const std::vector<db::Condition>& conditions,
+                       const std::vector<db::FilterValue>& filter_values);
     const PublishedColumns& published_columns(bool& remembered);
 
     const Resource& resource_;

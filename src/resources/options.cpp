@@ -94,6 +94,8 @@ ListOptions read_options(const http::QueryDict& query) {
             options.top = static_cast<int>(whole_number(name, value, 1, db::kMaxRows));
         } else if (name == "$skip") {
             options.skip = whole_number(name, value, 0, std::numeric_limits<std::int32_t>::max());
+        } else if (name == "$filter") {
+            options.filter = value; // parsed by the model, against the columns the list answers
         } else if (name == "$count") {
             if (value != "true" && value != "false") throw BadOption("$count must be true or false");
             options.count = value == "true";

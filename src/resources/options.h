@@ -1,6 +1,6 @@
 // The list options a client may add to a list's query, each named with a leading "$" (no column of the
-// published tables begins with one, so no filter is ever taken for an option): which columns, in what
-// order, which page, and the count of every row the filters select. A list given none of them is answered
+// published tables begins with one, so no filter is ever taken for an option): which rows, which columns,
+// in what order, which page, and the count of every row the filters select. A list given none of them is answered
 // exactly as without this file; a query parameter starting with "$" that is no option is ignored, as any
 // name that is not a filter is.
 //
@@ -37,6 +37,7 @@ struct ListOptions {
     std::optional<int> top;          // $top: rows in the page, 1 to db::kMaxRows (kMaxRows when not given)
     std::int64_t skip = 0;           // $skip: rows passed over before the page
     bool count = false;              // $count=true: X-Total-Count tells how many rows the filters select
+    std::optional<std::string> filter; // $filter: a condition the rows must also meet (db/filter.h)
 };
 
 // The options of a query. Throws BadOption.

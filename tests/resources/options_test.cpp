@@ -59,7 +59,9 @@ TEST_F(ListOptions, PagesFollowingTheLinkHoldEveryRowExactlyOnce) {
     };
     for (const auto& c : {Case{"/bairros?$top=500", 1234, 3}, Case{"/bairros?UFE_SG=sp&$top=100&$count=true", 411, 5},
                           Case{"/bairros?$orderby=BAI_NO%20desc,UFE_SG&$top=300", 1234, 5},
-                          Case{"/bairros?$skip=1000&$top=117", 234, 2}}) {
+                          Case{"/bairros?$skip=1000&$top=117", 234, 2},
+                          Case{"/bairros?$filter=UFE_SG%20eq%20'sp'%20and%20BAI_NU_SEQUENCIAL%20gt%20600&$top=50&$count=true",
+                               211, 5}}) {
         SCOPED_TRACE(c.first);
         std::vector<std::int64_t> all;
         std::size_t pages = 0;
@@ -102,6 +104,39 @@ TEST_F(ListOptions, SelectAndOrderChooseTheColumnsAndTheirOrder) {
               (std::vector<std::int64_t>{5, 1, 2}));
     EXPECT_EQ(column(db_->get("/categeqp?$orderby=nivel%20asc,IdCatEQP%20desc"), "idcateqp"),
               (std::vector<std::int64_t>{4, 3, 2, 1, 5}));
+}
+
+TEST_F(ListOptions, FilterSelectsTheRowsThatMeetIt) {
+    struct Case {
+        const char* filter;
+        std::vector<std::int64_t> ids;
+    };
+    for (const auto& c : {
+             Case{"GrupoEQP%20eq%20'notebook'", {1}},
+             Case{"startswith(GrupoEQP,'impr')", {2, 3}},
+             Case{"contains(grupoeqp,'LASER')%20or%20IdCatEQP%20eq%205", {2, 5}},
+             Case{"GrupoEQP%20eq%20null", {4}},
+             Case{"Nivel%20in%20(2,5)", {2, 3, 5}},
+             Case{"not%20(Nivel%20gt%202)", {2, 3, 4}},
+             Case{"GrupoEQP%20eq%20'x''%20or%20''1''=''1'", {}},
+         }) {
+        const auto answer = db_->get(std::string("/categeqp?$filter=") + c.filter + "&$select=IdCatEQP");
+        if (c.ids.empty())
+            EXPECT_EQ(answer.status, 404) << c.filter;
+        else
+            EXPECT_EQ(column(answer, "idcateqp"), c.ids) << c.filter;
+    }
+    // With the filters, all must hold; the count is of the rows that meet both.
+    const auto both = db_->get("/bairros?UFE_SG=rj&$filter=BAI_NU_SEQUENCIAL%20le%2010&$count=true");
+    EXPECT_EQ(column(both, "idbairro").size(), 7u); // 1, 2, 4, 5, 7, 8, 10
+    EXPECT_EQ(both.header("X-Total-Count"), "7");
+    // A filter the list cannot meet is a 400 that names it; a password column is no column.
+    const auto unknown = db_->get("/categeqp?$filter=Nope%20eq%201");
+    EXPECT_EQ(unknown.status, 400);
+    EXPECT_EQ(unknown.body, "$filter: unknown column \"Nope\" at character 1");
+    EXPECT_EQ(db_->get("/pessoafj?$filter=NFe_HostPass%20ne%20null").status, 400);
+    EXPECT_EQ(db_->get("/categeqp?$filter=Nivel%20eq%20'x'").status, 400);
+    EXPECT_EQ(column(db_->get("/categeqp"), "idcateqp").size(), 5u);
 }
 
 TEST_F(ListOptions, WithoutOptionsTheAnswerIsUnchanged) {
