@@ -50,6 +50,8 @@ inline constexpr std::string_view kContentTypeText = "text/html; charset=utf-8";
 inline constexpr std::string_view kContentTypeLatin1 = "text/html; charset=ISO-8859-1";
 // The answers that only the list options give: their 400 messages.
 inline constexpr std::string_view kContentTypePlain = "text/plain; charset=utf-8";
+// A list in CSV, asked for by Accept or $format.
+inline constexpr std::string_view kContentTypeCsv = "text/csv; charset=utf-8";
 inline constexpr std::string_view kJsonMediaType = "application/json";
 
 inline constexpr std::string_view kErrorPageTitle = "Error 500: Internal Server Error";

@@ -11,6 +11,7 @@
 #include "resources/model.h"
 #include "resources/options.h"
 #include "resources/texts.h"
+#include "json/csv.h"
 #include "json/error.h"
 #include "json/row_encoder.h"
 #include "json/writer.h"
@@ -93,7 +94,7 @@ struct Handlers {
                 fail_list(again);
             }
         }
-        answer_rows(request, result, response); // rows were read: a failure now is not tried again
+        answer_rows(request, options, result, response); // rows were read: a failure now is not tried again
     }
 
     // The list tried on the connection's own thread, by response.deadline. It runs only where nothing
@@ -112,7 +113,7 @@ struct Handlers {
         if (!lease.limit_time(*response.deadline)) return response.decline(Decline::too_slow);
         Model model(resource, std::move(lease));
         try {
-            answer_rows(request, model.list(request.query(), options), response);
+            answer_rows(request, options, model.list(request.query(), options), response);
         } catch (const BadOption& e) {
             refuse(e, response);
         } catch (const db::Overtime&) {
@@ -125,8 +126,9 @@ struct Handlers {
     // 404 for no row, else the rows as JSON. A stored value without the shape its column type promises
     // fails the list: the client gets the error page with the encoder's words, the log names the list.
     // A page of a list (result.page_rows) tells the next page's address when there is one (RFC 8288), and
-    // with $count the number of rows of all pages.
-    void answer_rows(const http::Request& request, const ResultSet& result, http::Response& response) const {
+    // with $count the number of rows of all pages. A client that asks for CSV gets the same rows as CSV.
+    void answer_rows(const http::Request& request, const ListOptions& options, const ResultSet& result,
+                     http::Response& response) const {
         if (result.empty) {
             response.send(404, texts::kNoRecords);
             return;
@@ -148,6 +150,15 @@ struct Handlers {
         if (more) {
             const auto next = next_page_target(request.target(), result.page_offset + *result.page_rows);
             response.add_header("Link", "<" + next + ">; rel=\"next\"");
+        }
+        if (options.csv.value_or(accepts_csv(request.header("Accept")))) {
+            std::string csv;
+            csv.reserve(body.size());
+            json::rows_to_csv(body, csv);
+            response.add_header("Content-Disposition",
+                                "attachment; filename=\"" + std::string(resource.path.substr(1)) + ".csv\"");
+            response.send_bytes(std::move(csv), http::texts::kContentTypeCsv);
+            return;
         }
         response.send_json(std::move(body));
     }

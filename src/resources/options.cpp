@@ -96,6 +96,10 @@ ListOptions read_options(const http::QueryDict& query) {
             options.skip = whole_number(name, value, 0, std::numeric_limits<std::int32_t>::max());
         } else if (name == "$filter") {
             options.filter = value; // parsed by the model, against the columns the list answers
+        } else if (name == "$format") {
+            if (value != "csv" && value != "json") throw BadOption("$format must be csv or json");
+            options.csv = value == "csv";
+            continue;
         } else if (name == "$count") {
             if (value != "true" && value != "false") throw BadOption("$count must be true or false");
             options.count = value == "true";
@@ -105,6 +109,30 @@ ListOptions read_options(const http::QueryDict& query) {
         options.given = true;
     }
     return options;
+}
+
+bool accepts_csv(std::string_view accept) {
+    for (std::size_t start = 0; start < accept.size();) {
+        const auto comma = accept.find(',', start);
+        const auto item = accept.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        start = comma == std::string_view::npos ? accept.size() : comma + 1;
+        const auto semicolon = item.find(';');
+        const auto type = trimmed(item.substr(0, semicolon));
+        const bool csv = boost::beast::iequals(type, "text/csv");
+        if (!csv && !boost::beast::iequals(type, "application/json")) continue;
+        // A quality of zero refuses the type: q=0, q=0.0, q=0.000.
+        bool refused = false;
+        if (semicolon != std::string_view::npos) {
+            const auto parameters = item.substr(semicolon + 1);
+            const auto q = parameters.find("q=");
+            if (q != std::string_view::npos) {
+                const auto quality = trimmed(parameters.substr(q + 2, parameters.find(';', q) - q - 2));
+                refused = !quality.empty() && quality.find_first_not_of("0.") == std::string_view::npos;
+            }
+        }
+        if (!refused) return csv;
+    }
+    return false;
 }
 
 std::string next_page_target(std::string_view target, std::int64_t skip) {

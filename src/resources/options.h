@@ -38,10 +38,16 @@ struct ListOptions {
     std::int64_t skip = 0;           // $skip: rows passed over before the page
     bool count = false;              // $count=true: X-Total-Count tells how many rows the filters select
     std::optional<std::string> filter; // $filter: a condition the rows must also meet (db/filter.h)
+    // $format=csv (or json): the list's form. Not a page option: alone it changes no row.
+    std::optional<bool> csv;
 };
 
 // The options of a query. Throws BadOption.
 ListOptions read_options(const http::QueryDict& query);
+
+// Whether an Accept header asks for CSV: it names text/csv (without q=0) before application/json, or
+// without it.
+bool accepts_csv(std::string_view accept);
 
 // The request target of the page after the one answered: `target` with its $skip parameters replaced by
 // one for `skip`; every other parameter keeps its bytes and its place.

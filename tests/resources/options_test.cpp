@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -22,7 +24,8 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234)
 INSERT INTO "Bairros" SELECT i, CASE WHEN i % 3 = 0 THEN 'SP' ELSE 'RJ' END, 'Bairro ' || (i % 17), (i * 7919) % 100003 FROM n;
 CREATE TABLE "PessoaFJ" ("IdPess" int NOT NULL PRIMARY KEY, "Razão" varchar(60), "NFe_HostPass" varchar(30),
   "NFe_CertificadoPass" varchar(30));
-INSERT INTO "PessoaFJ" VALUES (1, 'Acme', 'host-secret', 'cert-secret'), (2, 'Beta', 'host-secret', NULL);
+INSERT INTO "PessoaFJ" VALUES (1, 'Acme', 'host-secret', 'cert-secret'), (2, 'Beta', 'host-secret', NULL),
+  (3, 'Gama "G", Filhos' || char(13, 10) || 'São Paulo', NULL, NULL);
 )";
 
 class ListOptions : public ::testing::Test {
@@ -139,6 +142,51 @@ TEST_F(ListOptions, FilterSelectsTheRowsThatMeetIt) {
     EXPECT_EQ(column(db_->get("/categeqp"), "idcateqp").size(), 5u);
 }
 
+// Python's csv module reads the CSV back to the JSON answer's values (numbers and booleans as the JSON
+// writes them, null as an empty field).
+bool csv_reads_back_as(const std::string& csv, const std::string& json) {
+    testing_files::TempFolder folder;
+    std::ofstream(folder.path() / "list.csv", std::ios::binary) << csv;
+    std::ofstream(folder.path() / "list.json", std::ios::binary) << json;
+    const auto script = folder.path() / "check.py";
+    std::ofstream(script) << R"(import csv, json, sys
+rows = json.load(open(sys.argv[1] + "/list.json", encoding="ascii"), parse_float=str, parse_int=str)
+text = {True: "true", False: "false", None: ""}
+expected = [list(rows[0].keys())] + [[v if isinstance(v, str) else text[v] for v in r.values()] for r in rows]
+got = list(csv.reader(open(sys.argv[1] + "/list.csv", encoding="utf-8-sig", newline="")))
+sys.exit(0 if got == expected else 1)
+)";
+    const auto command = "python3 " + script.string() + " " + folder.path().string();
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {
+    const auto get = [](const std::string& target, const std::string& accept = {}) {
+        return db_->service().client().send(
+            request("GET", target, auth_header() + (accept.empty() ? "" : "Accept: " + accept + "\r\n")));
+    };
+    const auto json = get("/pessoafj?$orderby=IdPess");
+    for (const auto& [target, accept] : std::vector<std::pair<std::string, std::string>>{
+             {"/pessoafj?$orderby=IdPess", "text/csv"},
+             {"/pessoafj?$orderby=IdPess", "text/html, text/csv;q=0.9, */*;q=0.1"},
+             {"/pessoafj?$orderby=IdPess&$format=csv", "application/json"}}) {
+        const auto answer = get(target, accept);
+        EXPECT_EQ(answer.status, 200) << target << " " << accept;
+        EXPECT_EQ(answer.header("Content-Type"), "text/csv; charset=utf-8");
+        EXPECT_EQ(answer.header("Content-Disposition"), R"(attachment; filename="pessoafj.csv")");
+        EXPECT_TRUE(answer.body.starts_with("\xEF\xBB\xBFidpess,raz\xC3\xA3o\r\n1,Acme\r\n")) << answer.body;
+        EXPECT_TRUE(csv_reads_back_as(answer.body, json.body)) << answer.body;
+    }
+    // JSON stays the answer to anyone else; a page in CSV keeps its link.
+    for (const char* accept : {"", "application/json, text/csv", "text/csv;q=0", "*/*"})
+        EXPECT_EQ(get("/pessoafj?$orderby=IdPess", accept).body, json.body) << accept;
+    EXPECT_EQ(get("/pessoafj?$format=json", "text/csv").header("Content-Type"), "application/json; charset=UTF-8");
+    const auto page = get("/categeqp?$top=2&$format=csv");
+    EXPECT_EQ(page.body, "\xEF\xBB\xBFidcateqp,grupoeqp,nivel\r\n1,NOTEBOOK,3\r\n2,impressora laser,2\r\n");
+    EXPECT_EQ(page.header("Link"), R"(</categeqp?$top=2&$format=csv&$skip=2>; rel="next")");
+    EXPECT_EQ(get("/categeqp?$format=xml").status, 400);
+}
+
 TEST_F(ListOptions, WithoutOptionsTheAnswerIsUnchanged) {
     const auto plain = db_->get("/categeqp");
     const auto ignored = db_->get("/categeqp?$foo=1&$SELECT=Nivel");
@@ -188,7 +236,7 @@ TEST_F(ListOptions, PasswordColumnsCannotBeNamed) {
         EXPECT_EQ(answer.body.find("secret"), std::string::npos);
     }
     const auto all = db_->get("/pessoafj?$top=10&$orderby=Raz%C3%A3o%20desc");
-    EXPECT_EQ(column(all, "idpess"), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(column(all, "idpess"), (std::vector<std::int64_t>{3, 2, 1}));
     EXPECT_EQ(all.body.find("secret"), std::string::npos) << all.body;
     EXPECT_EQ(all.body.find("nfe"), std::string::npos) << all.body;
 }
