@@ -12,14 +12,14 @@ SUDO=""
 $SUDO apt-get update -qq
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config \
-    libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 libssl-dev openssl \
+    libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev \
     unixodbc-dev tdsodbc \
     libgtest-dev libbenchmark-dev python3 wrk curl ca-certificates \
     dpkg-dev adduser systemd >/dev/null
 [ "${1:-}" = "--windows" ] || exit 0
 # The Windows build (mingw-w64) and its tests under Wine (tests/wine/run.sh).
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    g++-mingw-w64-x86-64-posix wine wine64 python3 dpkg-dev make perl iproute2 >/dev/null
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 python3 dpkg-dev make perl iproute2 >/dev/null
 # SQLite's source for the Windows build; without it that build serves SQL Server only.
 $SUDO "$(dirname "$0")/fetch-sqlite.sh" ||
     echo "install-deps: SQLite's source not fetched; the Windows build will serve SQL Server only" >&2

@@ -3,6 +3,7 @@
 
 #include "app/connect.h"
 #include "app/version.h"
+#include "http/compression.h"
 #include "http/texts.h"
 #include "resources/catalog.h"
 #include "resources/controller.h"
@@ -83,6 +84,7 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
       pool_(std::make_shared<db::Pool>(std::move(pool))) {
     log_.set_threshold(log_level(settings_file_, log_));
     credentials_ = std::make_shared<http::AcceptedCredentials>(read_credentials(settings_file_, log_));
+    front_.use(http::compression_step());
     front_.use(http::json_step());
     front_.use(http::cors_step());
     front_.use(http::basic_auth_step(credentials_));

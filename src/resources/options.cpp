@@ -2,6 +2,7 @@
 #include "resources/options.h"
 
 #include "db/statements.h"
+#include "http/negotiation.h"
 
 #include <boost/beast/core/string.hpp>
 
@@ -112,25 +113,10 @@ ListOptions read_options(const http::QueryDict& query) {
 }
 
 bool accepts_csv(std::string_view accept) {
-    for (std::size_t start = 0; start < accept.size();) {
-        const auto comma = accept.find(',', start);
-        const auto item = accept.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        start = comma == std::string_view::npos ? accept.size() : comma + 1;
-        const auto semicolon = item.find(';');
-        const auto type = trimmed(item.substr(0, semicolon));
-        const bool csv = boost::beast::iequals(type, "text/csv");
-        if (!csv && !boost::beast::iequals(type, "application/json")) continue;
-        // A quality of zero refuses the type: q=0, q=0.0, q=0.000.
-        bool refused = false;
-        if (semicolon != std::string_view::npos) {
-            const auto parameters = item.substr(semicolon + 1);
-            const auto q = parameters.find("q=");
-            if (q != std::string_view::npos) {
-                const auto quality = trimmed(parameters.substr(q + 2, parameters.find(';', q) - q - 2));
-                refused = !quality.empty() && quality.find_first_not_of("0.") == std::string_view::npos;
-            }
-        }
-        if (!refused) return csv;
+    for (const auto& item : http::header_list(accept)) {
+        if (item.refused) continue;
+        if (boost::beast::iequals(item.token, "text/csv")) return true;
+        if (boost::beast::iequals(item.token, "application/json")) return false;
     }
     return false;
 }

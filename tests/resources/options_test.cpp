@@ -1,6 +1,7 @@
 // The list options over HTTP against a real SQLite database: pages that together hold every row once,
 // the next page's link, the count, chosen columns and order, the 400s of options written wrongly, and
 // the password columns that no option can reach.
+#include "support/gunzip.h"
 #include "support/resource_fixture.h"
 
 #include <boost/json/parse.hpp>
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace testing_resources;
+using testing_support::gunzip;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE "CategEQP" ("IdCatEQP" int NOT NULL PRIMARY KEY, "GrupoEQP" varchar(40), "Nivel" int);
@@ -185,6 +187,32 @@ TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {
     EXPECT_EQ(page.body, "\xEF\xBB\xBFidcateqp,grupoeqp,nivel\r\n1,NOTEBOOK,3\r\n2,impressora laser,2\r\n");
     EXPECT_EQ(page.header("Link"), R"(</categeqp?$top=2&$format=csv&$skip=2>; rel="next")");
     EXPECT_EQ(get("/categeqp?$format=xml").status, 400);
+}
+
+// A large answer goes compressed to the clients that ask, and inflates to the same bytes; small answers
+// and other clients get the bytes as they are.
+TEST_F(ListOptions, LargeAnswersAreCompressedForClientsThatAsk) {
+    const auto get = [](const std::string& target, const std::string& encoding) {
+        return db_->service().client().send(
+            request("GET", target, auth_header() + (encoding.empty() ? "" : "Accept-Encoding: " + encoding + "\r\n")));
+    };
+    for (const char* target : {"/bairros", "/bairros?$format=csv&$top=400"}) {
+        const auto plain = get(target, "");
+        const auto zipped = get(target, "gzip, deflate");
+        ASSERT_EQ(zipped.status, 200);
+        EXPECT_EQ(zipped.header("Content-Encoding"), "gzip");
+        EXPECT_EQ(zipped.header("Vary"), "Accept-Encoding");
+        EXPECT_EQ(zipped.header("Content-Type"), plain.header("Content-Type"));
+        EXPECT_LT(zipped.body.size(), plain.body.size() / 3);
+        EXPECT_EQ(gunzip(zipped.body), plain.body) << target;
+        EXPECT_FALSE(plain.has("Content-Encoding"));
+        EXPECT_FALSE(plain.has("Vary"));
+        EXPECT_EQ(get(target, "gzip;q=0").body, plain.body);
+    }
+    const auto small = get("/categeqp?GrupoEQP=notebook", "gzip");
+    EXPECT_EQ(small.body, R"([{"idcateqp":1,"grupoeqp":"NOTEBOOK","nivel":3}])");
+    EXPECT_FALSE(small.has("Content-Encoding"));
+    EXPECT_FALSE(get("/nothing", "gzip").has("Content-Encoding"));
 }
 
 TEST_F(ListOptions, WithoutOptionsTheAnswerIsUnchanged) {
