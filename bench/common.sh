@@ -17,10 +17,12 @@ start_service() {
     echo "service did not start" >&2
     exit 1
 }
-# run_wrk URL: bounded load over keep-alive connections; prints requests per second and p99 latency.
+# run_wrk URL [HEADER]: bounded load over keep-alive connections, with one more request header if given;
+# prints requests per second and p99 latency.
 run_wrk() {
-    local out
-    out="$(wrk -t2 -c"${CONNECTIONS:-32}" -d"${DURATION:-10}s" --latency -H "$bench_auth" "$1")"
+    local out extra=()
+    [ -n "${2:-}" ] && extra=(-H "$2")
+    out="$(wrk -t2 -c"${CONNECTIONS:-32}" -d"${DURATION:-10}s" --latency -H "$bench_auth" "${extra[@]}" "$1")"
     echo "$out" | grep -E 'Requests/sec|Non-2xx|Socket errors' || true
     echo "$out" | awk '/Latency Distribution/{f=1} f && /99%/{print "p99 latency: " $2; exit}'
 }

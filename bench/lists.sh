@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Lists from the demo database over 32 keep-alive connections (wrk), each for DURATION seconds (10):
-# small and 500-row results, with and without filters. Prints requests/s and p99 per URL.
+# small and 500-row results, with and without filters, then the list options: chosen columns, the first
+# and the eighth page, a $filter on the key, CSV, and gzip. Prints requests/s, p99 and bytes per URL.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/demo/build-demo-db.sh" "$bench_dir/demo.db" >/dev/null
@@ -11,3 +12,13 @@ for url in "/categeqp" "/categeqp?GrupoEQP=IMPRESSORA" "/bancos" "/bairros?UFE_S
     echo "GET $url ($bytes bytes)"
     run_wrk "http://127.0.0.1:8082$url"
 done
+for url in '/pessoafj?$select=IdPess,CNPJ,Raz%C3%A3o&$top=500' '/pessoafj?$top=500' \
+           '/pessoafj?$top=500&$skip=3500' '/pessoafj?$filter=IdPess%20gt%203900&$top=100' \
+           '/pessoafj?$format=csv'; do
+    bytes=$(curl -s -H "$bench_auth" "http://127.0.0.1:8082$url" | wc -c)
+    echo "GET $url ($bytes bytes)"
+    run_wrk "http://127.0.0.1:8082$url"
+done
+bytes=$(curl -s -H "$bench_auth" -H 'Accept-Encoding: gzip' "http://127.0.0.1:8082/pessoafj" | wc -c)
+echo "GET /pessoafj with Accept-Encoding: gzip ($bytes bytes on the wire)"
+run_wrk "http://127.0.0.1:8082/pessoafj" "Accept-Encoding: gzip"
