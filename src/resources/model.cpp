@@ -135,7 +135,10 @@ std::vector<db::FilterValue> Model::select_page(db::Selection& selection, const 
         }
         selection.columns = std::move(list);
     }
-    if (selection.distinct) {
+    // Distinct rows are those of all the view's columns: fewer columns selected would make fewer rows.
+    // With all of them, the distinct selection is ordered and paged as it is, which lets the database walk
+    // an index in the view's own order instead of sorting every row.
+    if (selection.distinct && !options.select.empty()) {
         selection.from = "(SELECT DISTINCT * FROM " + selection.from + ") AS " +
                          db::quote_identifier(dialect, resource_.table);
         selection.distinct = false;
