@@ -24,7 +24,8 @@ REDOCLY_VERSION=1.34.21
 REDOCLY_DIR=/usr/local/lib/zorvel/redocly
 command -v npm >/dev/null || $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     --no-install-recommends nodejs npm >/dev/null
-installed=$(REDOCLY_SUPPRESS_UPDATE_NOTICE=true "$REDOCLY_DIR/node_modules/.bin/redocly" --version 2>/dev/null || true)
+redocly="$REDOCLY_DIR/node_modules/.bin/redocly"
+installed=$(REDOCLY_SUPPRESS_UPDATE_NOTICE=true "$redocly" --version 2>/dev/null || true)
 if [ "$installed" != "$REDOCLY_VERSION" ]; then
     $SUDO npm install --prefix "$REDOCLY_DIR" --omit=dev --no-audit --no-fund --no-update-notifier \
         --loglevel=error "@redocly/cli@$REDOCLY_VERSION" >/dev/null
