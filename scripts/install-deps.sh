@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the service needs, from Debian 12's packages.
-# python3 runs the test suite's check of the modules' USES lists (tests/module_uses/); clang and its runtime
+# python3 runs the test suite's check of the modules' USES lists (tests/module_uses/) and the OpenAPI lint
+# (tests/docs/lint_openapi.py), which runs Redocly's CLI, installed with npm; clang and its runtime
 # libraries build the fuzz targets (scripts/fuzz.sh); dpkg-dev, adduser and systemd
 # (for systemd-analyze) build and test the Debian package (scripts/package.sh, tests/package/run.sh).
 # With --windows also the Windows cross-build and Wine, which the full test run needs, and the sources the
@@ -16,6 +17,19 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
     unixodbc-dev tdsodbc \
     libgtest-dev libbenchmark-dev python3 wrk curl ca-certificates \
     dpkg-dev adduser systemd >/dev/null
+# Redocly's CLI for the ctest OpenApiLint, at a pinned version in a folder of its own; installed again only
+# when that version is not there. Node.js and npm come from Debian unless a Node.js is already installed;
+# the 1.34 line of the CLI still runs on Debian 12's Node.js 18.
+REDOCLY_VERSION=1.34.21
+REDOCLY_DIR=/usr/local/lib/zorvel/redocly
+command -v npm >/dev/null || $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    --no-install-recommends nodejs npm >/dev/null
+redocly="$REDOCLY_DIR/node_modules/.bin/redocly"
+installed=$(REDOCLY_SUPPRESS_UPDATE_NOTICE=true "$redocly" --version 2>/dev/null || true)
+if [ "$installed" != "$REDOCLY_VERSION" ]; then
+    $SUDO npm install --prefix "$REDOCLY_DIR" --omit=dev --no-audit --no-fund --no-update-notifier \
+        --loglevel=error "@redocly/cli@$REDOCLY_VERSION" >/dev/null
+fi
 [ "${1:-}" = "--windows" ] || exit 0
 # The Windows build (mingw-w64) and its tests under Wine (tests/wine/run.sh).
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \

@@ -146,10 +146,10 @@ struct Handlers {
             throw http::ReportedError(e.what());
         }
         last_list_size.store(body.size(), std::memory_order_relaxed);
-        if (result.total) response.add_header("X-Total-Count", std::to_string(*result.total));
+        if (result.total) response.add_header(std::string(texts::kTotalCountHeader), std::to_string(*result.total));
         if (more) {
             const auto next = next_page_target(request.target(), result.page_offset + *result.page_rows);
-            response.add_header("Link", "<" + next + ">; rel=\"next\"");
+            response.add_header(std::string(texts::kLinkHeader), "<" + next + ">; rel=\"next\"");
         }
         if (options.csv.value_or(accepts_csv(request.header("Accept")))) {
             std::string csv;

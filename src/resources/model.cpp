@@ -1,6 +1,7 @@
 // The generic model: list and delete over any resource declaration; see model.h.
 #include "resources/model.h"
 
+#include "resources/texts.h"
 #include "text/upper.h"
 
 #include <boost/beast/core/string.hpp>
@@ -131,7 +132,7 @@ std::vector<db::FilterValue> Model::select_page(db::Selection& selection, const 
         std::string list;
         for (const auto& name : options.select) {
             if (!list.empty()) list += ", ";
-            list += db::quote_identifier(dialect, column("$select", name).name);
+            list += db::quote_identifier(dialect, column(texts::kSelectOption, name).name);
         }
         selection.columns = std::move(list);
     }
@@ -148,7 +149,7 @@ std::vector<db::FilterValue> Model::select_page(db::Selection& selection, const 
         return db::Ordering{c.name, descending, text && !c.kind_per_row};
     };
     for (const auto& order : options.order)
-        selection.page_order.push_back(ordering(column("$orderby", order.name), order.descending));
+        selection.page_order.push_back(ordering(column(texts::kOrderByOption, order.name), order.descending));
     if (options.order.empty() && !selection.order_desc.empty())
         if (const auto* own = find(selection.order_desc)) selection.page_order.push_back(ordering(*own, true));
     const auto* key = find(resource_.key.empty() ? resource_.row_key : resource_.key);
@@ -164,7 +165,7 @@ std::vector<db::FilterValue> Model::select_page(db::Selection& selection, const 
         try {
             selection.condition = db::render_filter(db::parse_filter(*options.filter, columns), dialect, values);
         } catch (const db::FilterError& e) {
-            throw BadOption(std::string("$filter: ") + e.what());
+            throw BadOption(std::string(texts::kFilterOption) + ": " + e.what());
         }
     }
     return values;

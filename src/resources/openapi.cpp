@@ -9,6 +9,7 @@
 // methods the router knows). No resource is named here.
 #include "resources/openapi.h"
 
+#include "db/filter.h"
 #include "db/statements.h"
 #include "http/auth.h"
 #include "http/front.h"
@@ -16,6 +17,7 @@
 #include "resources/catalog.h"
 #include "resources/controller.h"
 #include "resources/integer.h"
+#include "resources/options.h"
 #include "resources/texts.h"
 #include "text/ascii.h"
 #include "json/keys.h"
@@ -26,6 +28,7 @@
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,8 +52,12 @@ bj::string str(std::string_view text) {
 std::string listing(std::span<const std::string_view> names, std::string_view last = "or") {
     std::string out;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += i + 1 == names.size() ? " " + std::string(last) + " " : ", ";
-        out += names[i];
+        // Appended piece by piece: GCC 12 misreports `" " + std::string&&` (-Wrestrict).
+        if (i > 0 && i + 1 == names.size())
+            out.append(" ").append(last).append(" ");
+        else if (i > 0)
+            out.append(", ");
+        out.append(names[i]);
     }
     return out;
 }
@@ -96,8 +103,13 @@ std::string regex_literal(std::string_view text) {
     return out;
 }
 
+// {"$ref": "#/components/<kind>/<name>"}
+bj::object component_reference(std::string_view kind, std::string_view name) {
+    return {{"$ref", str("#/components/" + std::string(kind) + "/" + std::string(name))}};
+}
+
 bj::object reference(std::string_view component) {
-    return {{"$ref", str(std::string("#/components/responses/") + std::string(component))}};
+    return component_reference("responses", component);
 }
 
 // The names of the parameter segments of a route path: "/a/:id" -> {"id"}.
@@ -181,6 +193,206 @@ bj::object unauthorized() {
     return out;
 }
 
+// The list options (options.h). $top, $skip and $count read the same on every list, and are shared
+// components; $filter, $select and $orderby name columns, so each list has its own, with its declared
+// filters as examples.
+constexpr const char* kTopParameter = "ListTop";
+constexpr const char* kSkipParameter = "ListSkip";
+constexpr const char* kCountParameter = "ListCount";
+constexpr const char* kFormatParameter = "ListFormat";
+constexpr const char* kNextPageHeader = "NextPage";
+constexpr const char* kTotalCountHeader = "TotalCount";
+constexpr const char* kBadOptionResponse = "BadOption";
+
+constexpr std::string_view kListOptions[] = {texts::kFilterOption,  texts::kSelectOption,
+                                             texts::kOrderByOption, texts::kTopOption,
+                                             texts::kSkipOption,    texts::kCountOption};
+
+bj::object query_parameter(std::string_view name, std::string_view description, bj::object schema) {
+    return {{"name", str(name)},
+            {"in", "query"},
+            {"description", str(description)},
+            {"schema", std::move(schema)}};
+}
+
+// The message read_options refuses `option`=`value` with.
+std::string refusal(std::string_view option, std::string_view value) {
+    try {
+        read_options(http::QueryDict{{std::string(option), std::string(value)}});
+    } catch (const BadOption& e) {
+        return e.what();
+    }
+    throw std::logic_error("the list option " + std::string(option) + "=" + std::string(value) +
+                           " is not refused");
+}
+
+// The column that orders a page last, so that pages neither repeat nor miss a row; empty if none.
+std::string_view page_key(const Resource& resource) {
+    return resource.key.empty() ? resource.row_key : resource.key;
+}
+
+// What the names in $filter, $select and $orderby are, with the list's declared filters as examples.
+std::string column_names(const Resource& resource) {
+    std::string out = "Column names are the list's columns as the database has them when the list runs, "
+                      "matched without regard to case";
+    // A few of the declared filters; the filter parameters name them all.
+    const auto examples = resource.filters.first(std::min<std::size_t>(resource.filters.size(), 3));
+    if (!examples.empty()) out += ", such as " + listing(examples, "and");
+    out += ".";
+    if (!resource.withheld.empty())
+        out += " " + listing(resource.withheld, "and") + " are never answered, and cannot be named.";
+    return out;
+}
+
+bj::object filter_parameter(const Resource& resource) {
+    std::string d =
+        "A condition the rows must also meet, joined to the filters by AND. Comparisons are \"Column op "
+        "value\" with op one of eq, ne, gt, ge, lt, le; \"Column in (value, ...)\", "
+        "\"startswith(Column,'text')\" and \"contains(Column,'text')\" compare too; not, and, or (binding in "
+        "that order) and parentheses combine them. Keywords are in lower case. " +
+        column_names(resource) +
+        " Values: 'text' (a quote inside doubled), integers, decimals without exponent, true and false, "
+        "dates "
+        "(2025-01-31), date-times (2025-01-31T10:00, seconds and up to 7 digits of a fraction allowed, then "
+        "Z, "
+        "+hh:mm or -hh:mm), GUIDs, and null, with eq and ne only. Text compares without regard to case; a "
+        "row "
+        "whose column is null matches no comparison with a value, nor its negation; image and binary columns "
+        "cannot be filtered. At most " +
+        std::to_string(db::kMaxFilterBytes) + " bytes of UTF-8, " + std::to_string(db::kMaxFilterDepth) +
+        " levels of parentheses and not, and " + std::to_string(db::kMaxFilterTerms) +
+        " comparisons and values (each value of an in list counted).";
+    auto out = query_parameter(texts::kFilterOption, d,
+                               {{"type", "string"}, {"minLength", 1}, {"maxLength", db::kMaxFilterBytes}});
+    if (!resource.filters.empty()) out["example"] = str(std::string(resource.filters[0]) + " ne null");
+    return out;
+}
+
+bj::object select_parameter(const Resource& resource) {
+    std::string d = "The columns each row holds, in this order: column names separated by commas, each named "
+                    "once. " +
+                    column_names(resource);
+    auto out = query_parameter(texts::kSelectOption, d, {{"type", "string"}, {"minLength", 1}});
+    std::string example;
+    for (std::size_t i = 0; i < resource.filters.size() && i < 2; ++i)
+        example.append(i == 0 ? "" : ",").append(resource.filters[i]);
+    if (!example.empty()) out["example"] = str(example);
+    return out;
+}
+
+bj::object order_parameter(const Resource& resource) {
+    const auto key = page_key(resource);
+    std::string d =
+        "The order of the rows: column names separated by commas, each named once and followed by "
+        "asc or desc (asc when neither). ";
+    std::string own =
+        resource.order_desc.empty() ? std::string() : std::string(resource.order_desc) + " descending";
+    if (!key.empty()) {
+        d += "Rows that tie are ordered by " + std::string(key) +
+             ", so that pages neither repeat nor miss a row. Without it, the page is ordered by " +
+             (own.empty() ? std::string(key) : own + ", then " + std::string(key)) + ". ";
+    } else if (!own.empty()) {
+        d += "Without it, the page is ordered by " + own + ". ";
+    }
+    d += column_names(resource);
+    auto out = query_parameter(texts::kOrderByOption, d, {{"type", "string"}, {"minLength", 1}});
+    if (!resource.filters.empty()) out["example"] = str(std::string(resource.filters[0]) + " desc");
+    return out;
+}
+
+// The parameters of a list: its filters, then the list options.
+bj::array list_parameters(const Resource& resource) {
+    bj::array parameters;
+    for (const auto filter : resource.filters) {
+        const std::string member = json::member_key(filter);
+        parameters.push_back(
+            bj::object{{"name", str(filter)},
+                       {"in", "query"},
+                       {"description",
+                        str("Filters on " + std::string(filter) + " (row member \"" + member +
+                            "\"): equal without regard to case, or a pattern when the value holds \"*\".")},
+                       {"schema", {{"type", "string"}}}});
+    }
+    parameters.push_back(filter_parameter(resource));
+    parameters.push_back(select_parameter(resource));
+    parameters.push_back(order_parameter(resource));
+    for (const auto* shared : {kTopParameter, kSkipParameter, kCountParameter, kFormatParameter})
+        parameters.push_back(component_reference("parameters", shared));
+    return parameters;
+}
+
+// The list options' parts that read the same on every list: $top, $skip, $count, the headers of a page, and
+// the answer to an option written wrongly.
+void add_list_option_components(bj::object& out) {
+    const std::string top(texts::kTopOption), skip(texts::kSkipOption), count(texts::kCountOption);
+    const std::string filter(texts::kFilterOption), link(texts::kLinkHeader);
+    bj::object parameters;
+    parameters[kTopParameter] =
+        query_parameter(texts::kTopOption,
+                        "The most rows in the page, from 1 to " + std::to_string(db::kMaxRows) + "; " +
+                            std::to_string(db::kMaxRows) + " when not given. When more rows follow, the " +
+                            link + " header gives the next page.",
+                        {{"type", "integer"}, {"minimum", 1}, {"maximum", db::kMaxRows}});
+    parameters[kSkipParameter] = query_parameter(
+        texts::kSkipOption,
+        "The rows passed over before the page, from 0 to " + std::to_string(kMaxSkip) +
+            "; 0 when not given. A page past the last row answers 404, as when no row matches.",
+        {{"type", "integer"}, {"minimum", 0}, {"maximum", kMaxSkip}});
+    parameters[kCountParameter] = query_parameter(
+        texts::kCountOption,
+        "true or false; with true, the " + std::string(texts::kTotalCountHeader) +
+            " header tells how many rows the filters and " + filter + " select, on all pages together.",
+        {{"type", "boolean"}});
+    parameters[kFormatParameter] = query_parameter(
+        texts::kFormatOption,
+        "csv or json: the answer's form. With csv (or an Accept header that prefers text/csv) the same rows "
+        "come as CSV (RFC 4180): a header row of the members' keys, each field the value the JSON answer "
+        "gives, UTF-8 with a byte-order mark, as " + std::string(http::texts::kContentTypeCsv) +
+            ". It does not make the answer a page.",
+        {{"type", "string"}, {"enum", {"csv", "json"}}});
+    out["parameters"] = std::move(parameters);
+
+    bj::object headers;
+    headers[kNextPageHeader] = {
+        {"description",
+         "Only when rows follow the page: \"<address>; rel=\"next\"\", the address of the next page. "
+         "It is the request's own target, its " +
+             skip + " parameters replaced by one " + skip +
+             ", last, for the next page's first row; every other parameter keeps its bytes and "
+             "its place."},
+        {"schema",
+         {{"type", "string"},
+          {"pattern", str("^<.*[?&]" + regex_literal(skip) + "=[0-9]+>; rel=\"next\"$")}}}};
+    headers[kTotalCountHeader] = {{"description", "Only with " + count +
+                                                      "=true: how many rows the filters and " + filter +
+                                                      " select, on all pages together."},
+                                  {"schema", {{"type", "integer"}, {"minimum", 0}}}};
+    out["headers"] = std::move(headers);
+}
+
+// The 400 answer of a list option written wrongly: its examples are what read_options answers.
+bj::object bad_option() {
+    std::string names;
+    for (const auto option : kListOptions)
+        names.append(names.empty() ? "" : "|").append(regex_literal(option.substr(1)));
+    names.append("|").append(regex_literal(texts::kFormatOption.substr(1)));
+    bj::object examples;
+    examples["top"] = {{"summary", "A page size out of bounds"},
+                       {"value", str(refusal(texts::kTopOption, "0"))}};
+    examples["count"] = {{"summary", "A count that is neither true nor false"},
+                         {"value", str(refusal(texts::kCountOption, "yes"))}};
+    examples["orderby"] = {{"summary", "An order that is neither asc nor desc"},
+                           {"value", str(refusal(texts::kOrderByOption, "Name sideways"))}};
+    bj::object text{{"schema", {{"type", "string"}, {"pattern", str("^\\$(" + names + ")[ :]")}}},
+                    {"examples", std::move(examples)}};
+    bj::object body;
+    body[http::texts::kContentTypePlain] = std::move(text);
+    return response(
+        "A list option written wrongly, or naming a column the list does not have: the text names "
+        "the option and says what is wrong. No row is read.",
+        std::move(body));
+}
+
 bj::object components(std::optional<std::string_view> list_path) {
     bj::object schemes;
     schemes[kBasicSchemeName] = {
@@ -207,12 +419,8 @@ bj::object components(std::optional<std::string_view> list_path) {
                      " and that does not parse as one JSON value (an empty body included); given before the "
                      "credentials are checked, without CORS headers.",
                  text_content(constant_text(http::texts::kInvalidJson)));
+    if (list_path) responses[kBadOptionResponse] = bad_option();
     responses["Unauthorized"] = unauthorized();
-    responses["NotFound"] = response(
-        "Any path not listed in this document, and, on a path with a parameter, a method it does not "
-        "list that is one of " +
-            listing(http::kKnownMethods) + "; the connection is closed after this answer.",
-        text_content(constant_text(http::texts::kNotFound)));
     responses["MethodNotAllowed"] =
         response("A method this path does not list; for a POST, the method its " +
                      listing(http::texts::kMethodOverrideHeaders) + " header names (the first present).",
@@ -223,6 +431,7 @@ bj::object components(std::optional<std::string_view> list_path) {
     bj::object out;
     out["securitySchemes"] = std::move(schemes);
     out["responses"] = std::move(responses);
+    if (list_path) add_list_option_components(out);
     return out;
 }
 
@@ -295,28 +504,32 @@ bj::object list_operation(const Resource& resource) {
     about += resource.view ? "the first in that order." : "which come back is the database's choice.";
     about += " ";
     about += kFilterRule;
+    about +=
+        " The list options (" + listing(kListOptions, "and") +
+        ") make the answer a page: of the rows the filters and " + std::string(texts::kFilterOption) +
+        " select, in the order of " + std::string(texts::kOrderByOption) + ", " +
+        std::string(texts::kSkipOption) + " rows passed over, then at most " +
+        std::string(texts::kTopOption) + "; a " + std::string(texts::kLinkHeader) +
+        " header gives the next page when rows follow. A request without them is answered as above; any "
+        "other parameter whose name begins with \"$\" is ignored. An option written wrongly, or naming a "
+        "column the list does not have, is answered 400.";
 
     auto op = operation("list_" + id, resource.name, "List " + std::string(resource.name), about);
-    bj::array parameters;
-    for (const auto filter : resource.filters) {
-        const std::string member = json::member_key(filter);
-        parameters.push_back(
-            bj::object{{"name", str(filter)},
-                       {"in", "query"},
-                       {"description",
-                        str("Filters on " + std::string(filter) + " (row member \"" + member +
-                            "\"): equal without regard to case, or a pattern when the value holds \"*\".")},
-                       {"schema", {{"type", "string"}}}});
-    }
-    op["parameters"] = std::move(parameters);
+    op["parameters"] = list_parameters(resource);
 
     bj::object rows{{"type", "array"},
                     {"minItems", 1},
                     {"maxItems", db::kMaxRows},
                     {"items", {{"type", "object"}, {"description", "One row: a member per column."}}}};
     bj::object responses;
-    responses["200"] =
-        response("The matching rows.", content(http::texts::kContentTypeJson, std::move(rows)));
+    auto forms = content(http::texts::kContentTypeJson, std::move(rows));
+    forms[http::texts::kContentTypeCsv] = {{"schema", {{"type", "string"}}}};
+    responses["200"] = response("The matching rows.", std::move(forms));
+    bj::object headers;
+    headers[texts::kLinkHeader] = component_reference("headers", kNextPageHeader);
+    headers[texts::kTotalCountHeader] = component_reference("headers", kTotalCountHeader);
+    responses["200"].as_object()["headers"] = std::move(headers);
+    responses["400"] = reference(kBadOptionResponse);
     responses["404"] = response("No row matches; the connection is closed after this answer.",
                                 text_content(constant_text(texts::kNoRecords)));
     add_responses(op, std::move(responses), true);
@@ -485,8 +698,8 @@ std::string info_description(std::span<const http::RegisteredRoute> routes) {
     d += ". A path not listed here answers 404 " + in_quotes(texts::kNotFound) +
          ", a method not listed for a path 405 " + in_quotes(texts::kMethodNotAllowed) +
          " (on a path with a parameter, 404 for " + listing(http::kKnownMethods) +
-         "). Plain-text answers are sent as " + in_quotes(texts::kContentTypeText) + ", JSON answers as " +
-         in_quotes(texts::kContentTypeJson) + ".";
+         "); the connection is closed after any 404. Plain-text answers are sent as " +
+         in_quotes(texts::kContentTypeText) + ", JSON answers as " + in_quotes(texts::kContentTypeJson) + ".";
     d += "\n\nThis document is generated by the service from its own code: the paths and methods are the "
          "routes its router serves; each resource's operations, parameters, row bound and answers come from "
          "the resource's declaration; every answer text, content type, header name and header value, and the "
@@ -543,6 +756,11 @@ std::string openapi_document(std::span<const http::RegisteredRoute> routes, std:
     bj::object info{
         {"title", "WinZorvelAPI"}, {"version", str(version)}, {"description", str(info_description(routes))}};
     bj::object document{{"openapi", "3.1.0"}, {"info", std::move(info)}};
+    // Relative: the service is wherever this document was fetched from.
+    document["servers"] = bj::array{bj::object{
+        {"url", "/"},
+        {"description", "The service that serves this document, at the same scheme, host and port (HTTP, "
+                        "HTTPS or both, as its settings open them)."}}};
     document["security"] = security();
     document["paths"] = std::move(paths);
     document["components"] = components(first_list_path(routes));

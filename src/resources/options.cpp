@@ -3,11 +3,11 @@
 
 #include "db/statements.h"
 #include "http/negotiation.h"
+#include "resources/texts.h"
 
 #include <boost/beast/core/string.hpp>
 
 #include <algorithm>
-#include <limits>
 
 namespace resources {
 namespace {
@@ -69,11 +69,11 @@ ListOptions read_options(const http::QueryDict& query) {
     for (auto it = query.lower_bound("$"); it != query.end() && it->first.starts_with('$'); ++it) {
         const std::string_view name = it->first;
         const std::string_view value = it->second;
-        if (name == "$select") {
+        if (name == texts::kSelectOption) {
             const auto names = items(name, value);
             no_repeats(name, names);
             options.select.assign(names.begin(), names.end());
-        } else if (name == "$orderby") {
+        } else if (name == texts::kOrderByOption) {
             const auto names = items(name, value);
             for (const auto item : names) {
                 OrderColumn column{std::string(item), false};
@@ -82,7 +82,7 @@ ListOptions read_options(const http::QueryDict& query) {
                     if (boost::beast::iequals(direction, "desc"))
                         column.descending = true;
                     else if (!boost::beast::iequals(direction, "asc"))
-                        throw BadOption("$orderby: \"" + std::string(item) +
+                        throw BadOption(std::string(name) + ": \"" + std::string(item) +
                                         "\" must be a column name, followed by asc or desc or nothing");
                     column.name = trimmed(item.substr(0, blank));
                 }
@@ -91,18 +91,19 @@ ListOptions read_options(const http::QueryDict& query) {
             std::vector<std::string_view> ordered;
             for (const auto& column : options.order) ordered.push_back(column.name);
             no_repeats(name, ordered);
-        } else if (name == "$top") {
+        } else if (name == texts::kTopOption) {
             options.top = static_cast<int>(whole_number(name, value, 1, db::kMaxRows));
-        } else if (name == "$skip") {
-            options.skip = whole_number(name, value, 0, std::numeric_limits<std::int32_t>::max());
-        } else if (name == "$filter") {
+        } else if (name == texts::kSkipOption) {
+            options.skip = whole_number(name, value, 0, kMaxSkip);
+        } else if (name == texts::kFilterOption) {
             options.filter = value; // parsed by the model, against the columns the list answers
-        } else if (name == "$format") {
-            if (value != "csv" && value != "json") throw BadOption("$format must be csv or json");
+        } else if (name == texts::kFormatOption) {
+            if (value != "csv" && value != "json") throw BadOption(std::string(name) + " must be csv or json");
             options.csv = value == "csv";
             continue;
-        } else if (name == "$count") {
-            if (value != "true" && value != "false") throw BadOption("$count must be true or false");
+        } else if (name == texts::kCountOption) {
+            if (value != "true" && value != "false")
+                throw BadOption(std::string(name) + " must be true or false");
             options.count = value == "true";
         } else {
             continue; // not an option: ignored, as any other name that is no filter
@@ -132,14 +133,14 @@ std::string next_page_target(std::string_view target, std::int64_t skip) {
             const auto part = rest.substr(0, amp);
             rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
             if (part.empty()) continue;
-            if (http::percent_decode_lenient(part.substr(0, part.find('='))) == "$skip") continue;
+            if (http::percent_decode_lenient(part.substr(0, part.find('='))) == texts::kSkipOption) continue;
             next += separator;
             next += part;
             separator = '&';
         }
     }
     next += separator;
-    next += "$skip=" + std::to_string(skip);
+    next.append(texts::kSkipOption).append("=").append(std::to_string(skip));
     return next;
 }
 

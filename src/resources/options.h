@@ -11,6 +11,7 @@
 #include "http/query.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,9 @@ namespace resources {
 struct BadOption : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The most rows $skip passes over.
+inline constexpr std::int64_t kMaxSkip = std::numeric_limits<std::int32_t>::max();
 
 struct OrderColumn {
     std::string name; // as the client wrote it

@@ -16,4 +16,16 @@ inline constexpr std::string_view kNotAnIntegerEnd = "' is not a valid integer v
 // The message of the error page when a list fails; the database's own message goes to the log only.
 inline constexpr std::string_view kListFailed = "The list could not be read";
 
+// The list options' query names (resources/options.h).
+inline constexpr std::string_view kFilterOption = "$filter";
+inline constexpr std::string_view kSelectOption = "$select";
+inline constexpr std::string_view kOrderByOption = "$orderby";
+inline constexpr std::string_view kTopOption = "$top";
+inline constexpr std::string_view kSkipOption = "$skip";
+inline constexpr std::string_view kCountOption = "$count";
+inline constexpr std::string_view kFormatOption = "$format";
+// The headers of a page: the number of rows all pages hold ($count=true), and the next page's address.
+inline constexpr std::string_view kTotalCountHeader = "X-Total-Count";
+inline constexpr std::string_view kLinkHeader = "Link";
+
 } // namespace resources::texts

@@ -114,7 +114,8 @@ std::vector<std::string> structure_problems(const bj::value& doc) {
             std::set<std::string> declared;
             std::set<std::pair<std::string, std::string>> parameters;
             if (const auto* list = member(op, "parameters"))
-                for (const auto& p : list->as_array()) {
+                for (const auto& listed : list->as_array()) {
+                    const auto& p = resolve(doc, listed);
                     const auto name = text(p.at("name")), in = text(p.at("in"));
                     if (!parameters.emplace(name, in).second)
                         problem(where + ": parameter " + name + " repeated");
@@ -153,8 +154,14 @@ std::string mismatch(const bj::value& schema, const bj::value& instance) {
     if (const auto* type = s("type")) {
         const auto t = text(*type);
         const bool ok = (t == "string" && instance.is_string()) || (t == "object" && instance.is_object()) ||
-                        (t == "array" && instance.is_array());
+                        (t == "array" && instance.is_array()) || (t == "integer" && instance.is_int64());
         if (!ok) return "not of type " + t;
+    }
+    if (instance.is_int64()) {
+        if (const auto* m = s("minimum"); m && instance.as_int64() < m->to_number<std::int64_t>())
+            return "too small";
+        if (const auto* m = s("maximum"); m && instance.as_int64() > m->to_number<std::int64_t>())
+            return "too big";
     }
     if (const auto* c = s("const"); c && *c != instance) return "not the constant " + text(*c);
     if (const auto* e = s("enum")) {
@@ -248,12 +255,15 @@ TEST_F(OpenApiDocument, StatesEachResourcesFiltersKeyAndRowBound) {
         SCOPED_TRACE(base);
         const auto& list = operation(base, "get");
         std::vector<std::string> names;
-        for (const auto& p : list.at("parameters").as_array()) {
+        for (const auto& listed : list.at("parameters").as_array()) {
+            const auto& p = resolve(document_, listed);
             EXPECT_EQ(text(p.at("in")), "query");
             EXPECT_FALSE(member(p, "required") && p.at("required").as_bool());
             names.push_back(text(p.at("name")));
         }
-        EXPECT_EQ(names, std::vector<std::string>(resource->filters.begin(), resource->filters.end()));
+        std::vector<std::string> expected(resource->filters.begin(), resource->filters.end());
+        expected.insert(expected.end(), {"$filter", "$select", "$orderby", "$top", "$skip", "$count", "$format"});
+        EXPECT_EQ(names, expected);
         const auto& rows =
             list.at("responses").at("200").at("content").at("application/json; charset=UTF-8").at("schema");
         EXPECT_EQ(text(rows.at("type")), "array");
@@ -275,6 +285,59 @@ TEST_F(OpenApiDocument, StatesEachResourcesFiltersKeyAndRowBound) {
     EXPECT_NE(persons.find("every column but NFe_HostPass and NFe_CertificadoPass"), std::string::npos);
     const auto& invoices = text(operation("/viewnotas001", "get").at("description"));
     EXPECT_NE(invoices.find("duplicates removed, ordered by Nota"), std::string::npos);
+}
+
+// The list options as each list documents them: their schemas and bounds, the columns they may name, the
+// headers of a page and the answer to an option written wrongly.
+TEST_F(OpenApiDocument, DescribesTheListOptionsOfEveryList) {
+    const auto parse = [](const char* json) { return bj::parse(json); };
+    for (const auto* resource : resources::catalog()) {
+        const std::string base(resource->path);
+        SCOPED_TRACE(base);
+        const auto& list = operation(base, "get");
+        std::map<std::string, const bj::value*> options;
+        for (const auto& listed : list.at("parameters").as_array()) {
+            const auto& p = resolve(document_, listed);
+            if (text(p.at("name")).starts_with("$")) options[text(p.at("name"))] = &p;
+        }
+        ASSERT_EQ(options.size(), 7u);
+        EXPECT_EQ(options["$top"]->at("schema"), parse(R"({"type":"integer","minimum":1,"maximum":500})"));
+        EXPECT_EQ(options["$skip"]->at("schema"),
+                  parse(R"({"type":"integer","minimum":0,"maximum":2147483647})"));
+        EXPECT_EQ(options["$count"]->at("schema"), parse(R"({"type":"boolean"})"));
+        EXPECT_EQ(options["$format"]->at("schema"), parse(R"({"type":"string","enum":["csv","json"]})"));
+        EXPECT_EQ(options["$filter"]->at("schema").at("maxLength").to_number<int>(), 2000);
+        EXPECT_NE(text(options["$filter"]->at("description")).find("At most 2000 bytes"), std::string::npos);
+        EXPECT_NE(text(options["$top"]->at("description")).find("from 1 to 500"), std::string::npos);
+        const std::string first(resource->filters.front());
+        for (const auto* naming : {"$filter", "$select", "$orderby"}) {
+            SCOPED_TRACE(naming);
+            const auto description = text(options[naming]->at("description"));
+            EXPECT_NE(description.find("without regard to case, such as " + first), std::string::npos);
+            // A withheld column is named only to say that it cannot be.
+            for (const auto withheld : resource->withheld) {
+                EXPECT_NE(description.find(withheld), std::string::npos);
+                EXPECT_EQ(text(options[naming]->at("example")).find(withheld), std::string::npos);
+            }
+            EXPECT_EQ(description.find("cannot be named") != std::string::npos, !resource->withheld.empty());
+        }
+        const auto& responses = list.at("responses");
+        const auto& headers = responses.at("200").at("headers");
+        EXPECT_NE(text(resolve(document_, headers.at("Link")).at("description")).find("rel=\"next\""),
+                  std::string::npos);
+        EXPECT_EQ(resolve(document_, headers.at("X-Total-Count")).at("schema").at("type"), "integer");
+        EXPECT_TRUE(responses.at("200").at("content").as_object().contains("text/csv; charset=utf-8"));
+        const auto& refused = resolve(document_, responses.at("400"));
+        EXPECT_TRUE(refused.at("content").as_object().contains("text/plain; charset=utf-8"));
+    }
+    // The overview's own order, and the column that keeps its pages stable.
+    const auto& order = resolve(document_, operation("/viewnotas001", "get")
+                                               .at("parameters")
+                                               .as_array()
+                                               .at(resources::ViewNotas001.filters.size() + 2));
+    EXPECT_NE(text(order.at("description")).find("Without it, the page is ordered by Nota"),
+              std::string::npos);
+    EXPECT_NE(text(order.at("description")).find("descending, then IdNota"), std::string::npos);
 }
 
 TEST(OpenApiGenerator, RefusesARouteItCannotDescribe) {
@@ -305,6 +368,7 @@ struct AnswerCase {
     std::string path; // the documented path and method that answer it
     std::string method;
     int status;
+    std::vector<std::string> headers = {}; // headers the answer carries, each documented for it
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) {
@@ -318,6 +382,24 @@ std::vector<AnswerCase> answer_cases() {
         {"ListRows", request("GET", "/categeqp?GrupoEQP=*O*", auth), "/categeqp", "get", 200},
         {"ListPattern", request("GET", "/modelo?NomeMDL=laser*", auth), "/modelo", "get", 200},
         {"ListNothing", request("GET", "/categeqp?GrupoEQP=NONE", auth), "/categeqp", "get", 404},
+        {"ListPage",
+         request("GET", "/categeqp?$top=1&$count=true", auth),
+         "/categeqp",
+         "get",
+         200,
+         {"Link", "X-Total-Count"}},
+        {"ListLastPage", request("GET", "/categeqp?$select=grupoeqp&$orderby=GrupoEQP%20desc&$skip=1", auth),
+         "/categeqp", "get", 200},
+        {"ListFilteredPage",
+         request("GET", "/modelo?$filter=startswith(NomeMDL,'laser')&$count=true", auth),
+         "/modelo",
+         "get",
+         200,
+         {"X-Total-Count"}},
+        {"ListPagePastTheEnd", request("GET", "/categeqp?$skip=9", auth), "/categeqp", "get", 404},
+        {"ListTopOutOfBounds", request("GET", "/categeqp?$top=501", auth), "/categeqp", "get", 400},
+        {"ListUnknownColumn", request("GET", "/categeqp?$orderby=Nope", auth), "/categeqp", "get", 400},
+        {"ListBadFilter", request("GET", "/categeqp?$filter=GrupoEQP%20eq", auth), "/categeqp", "get", 400},
         {"ListFails", request("GET", "/bairros", auth), "/bairros", "get", 500},
         {"ListMalformedQuery", request("GET", "/bancos?x=%zz", auth), "/bancos", "get", 500},
         {"Delete", request("DELETE", "/categeqp/3", auth), "/categeqp/{id}", "delete", 200},
@@ -373,11 +455,24 @@ TEST_P(OpenApiAnswers, AreTheDocumentedOnes) {
     const bool is_json = a.header("Content-Type").starts_with("application/json");
     const bj::value body = is_json ? bj::parse(a.body) : bj::value(bj::string(a.body));
     EXPECT_EQ(mismatch(media->at("schema"), body), "") << a.body;
-    if (const auto* headers = member(response, "headers"))
-        for (const auto& [name, header] : headers->as_object()) {
-            if (a.has(name)) {
-                EXPECT_EQ(mismatch(header.at("schema"), bj::string(a.header(name))), "") << name;
-            }
+    const auto* headers = member(response, "headers");
+    for (const auto& name : c.headers) {
+        EXPECT_TRUE(a.has(name)) << name;
+        EXPECT_TRUE(headers && member(*headers, name)) << name << " is not documented";
+    }
+    if (headers)
+        for (const auto& [name, listed] : headers->as_object()) {
+            if (!a.has(name)) continue;
+            const auto& header = resolve(document_, listed);
+            // A header's text, read as the type its schema gives.
+            const auto value = a.header(name);
+            const bool digits =
+                !value.empty() && value.size() < 19 &&
+                std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+            const bj::value read = text(header.at("schema").at("type")) == "integer" && digits
+                                       ? bj::value(std::stoll(value))
+                                       : bj::value(bj::string(value));
+            EXPECT_EQ(mismatch(header.at("schema"), read), "") << name << ": " << value;
         }
 }
 

@@ -1,0 +1,16 @@
+// Writes the service's OpenAPI document to standard output, for tools that check it from outside
+// (tests/docs/lint_openapi.py). The service is created as the program creates it, with no settings file
+// and without starting it, so the document lists exactly the routes the program serves; nothing is read
+// from a database.
+#include "app/service.h"
+#include "app/version.h"
+#include "resources/openapi.h"
+
+#include <iostream>
+#include <memory>
+
+int main() {
+    app::Service service("", std::make_shared<logging::NullSink>());
+    std::cout << resources::openapi_document(service.front().router().routes(), app::kVersion) << '\n';
+    return std::cout.good() ? 0 : 1;
+}
