@@ -1,7 +1,9 @@
 // GET /ready and GET /metrics over HTTP on loopback, against a real SQLite file: readiness follows the
 // database file, and the counters, read with Prometheus's own parser, move with the requests made.
 #include "http/metrics.h"
+#include "support/certificates.h"
 #include "support/resource_fixture.h"
+#include "support/tls_client.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,32 @@ TEST_F(Monitoring, RequiresCredentials) {
     const auto a = get("/metrics", "");
     EXPECT_EQ(a.status, 401);
     EXPECT_EQ(a.body.find("zorvel_"), std::string::npos);
+}
+
+// A completed handshake and a refused one (TLS 1.0) are counted apart. The refusal is counted before the
+// debug line that reports it, which the test waits for.
+TEST(MonitoringTls, HandshakesAndTheirFailuresAreCounted) {
+    static const testing_tls::TestCertificates certificates;
+    RunningService service(default_settings() + "LogLevel=debug\n" + certificates.https_settings());
+    const auto scrape = [&] {
+        const auto a = service.client().send(request("GET", "/metrics", auth_header()));
+        EXPECT_EQ(a.status, 200);
+        return parse_with_prometheus(a.body);
+    };
+    const auto before = scrape();
+    EXPECT_EQ(testing_tls::TlsClient(service.service().https_port())
+                  .send(request("GET", "/ping", auth_header()))
+                  .body,
+              "pong");
+    EXPECT_THROW(testing_tls::TlsClient(service.service().https_port(), {TLS1_VERSION, TLS1_VERSION, "", ""}),
+                 boost::system::system_error);
+    ASSERT_TRUE(service.log().wait_for("TLS handshake failed"));
+    const auto after = scrape();
+    const auto moved = [&](const char* name) {
+        return after.at(sample_key(name, {})) - before.at(sample_key(name, {}));
+    };
+    EXPECT_EQ(moved("zorvel_tls_handshakes_total"), 1);
+    EXPECT_EQ(moved("zorvel_tls_handshake_failures_total"), 1);
 }
 
 // Label values and help texts with the characters the format escapes read back as written.
