@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the service needs, from Debian 12's packages.
 # python3 runs the test suite's check of the modules' USES lists (tests/module_uses/) and the OpenAPI lint
-# (tests/docs/lint_openapi.py), which runs Redocly's CLI, installed with npm; clang and its runtime
+# (tests/docs/lint_openapi.py), which runs Redocly's CLI, installed with npm; python3-prometheus-client is
+# Prometheus's own parser, which the tests read GET /metrics with (tests/app/parse_metrics.py); clang and its runtime
 # libraries build the fuzz targets (scripts/fuzz.sh); dpkg-dev, adduser and systemd
 # (for systemd-analyze) build and test the Debian package (scripts/package.sh, tests/package/run.sh).
 # With --windows also the Windows cross-build and Wine, which the full test run needs, and the sources the
@@ -15,7 +16,7 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
     cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config \
     libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev \
     unixodbc-dev tdsodbc \
-    libgtest-dev libbenchmark-dev python3 wrk curl ca-certificates \
+    libgtest-dev libbenchmark-dev python3 python3-prometheus-client wrk curl ca-certificates \
     dpkg-dev adduser systemd >/dev/null
 # Redocly's CLI for the ctest OpenApiLint, at a pinned version in a folder of its own; installed again only
 # when that version is not there. Node.js and npm come from Debian unless a Node.js is already installed;

@@ -19,8 +19,9 @@ std::unique_ptr<db::Connection> open_database(const std::filesystem::path& setti
     return db::open(database_params(settings::read_database(settings_file)));
 }
 
-db::Lease lease_database(const std::filesystem::path& settings_file, db::Pool& pool, db::Reuse reuse) {
-    return pool.acquire(database_params(settings::read_database(settings_file)), reuse);
+db::Lease lease_database(const std::filesystem::path& settings_file, db::Pool& pool, db::Reuse reuse,
+                         std::optional<std::chrono::steady_clock::duration> wait) {
+    return pool.acquire(database_params(settings::read_database(settings_file)), reuse, wait);
 }
 
 } // namespace app

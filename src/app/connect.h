@@ -7,8 +7,10 @@
 #include "db/pool.h"
 #include "settings/database.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -20,7 +22,9 @@ std::unique_ptr<db::Connection> open_database(const std::filesystem::path& setti
 
 // A connection from `pool` for the database the settings file describes now: a changed file is used from
 // this lease on, and the pool closes the connections of the old settings. Throws as open_database.
+// `wait`, when given, bounds the wait for a free connection instead of the pool's own time-out.
 db::Lease lease_database(const std::filesystem::path& settings_file, db::Pool& pool,
-                         db::Reuse reuse = db::Reuse::pooled);
+                         db::Reuse reuse = db::Reuse::pooled,
+                         std::optional<std::chrono::steady_clock::duration> wait = std::nullopt);
 
 } // namespace app

@@ -2,6 +2,7 @@
 #include "app/service.h"
 
 #include "app/connect.h"
+#include "app/monitoring.h"
 #include "app/version.h"
 #include "http/compression.h"
 #include "http/texts.h"
@@ -87,6 +88,8 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     front_.use(http::compression_step());
     front_.use(http::json_step());
     front_.use(http::cors_step());
+    if (!options_.metrics) options_.metrics = std::make_shared<http::Metrics>();
+    front_.use(http::count_failed_logins_step(options_.metrics));
     front_.use(http::basic_auth_step(credentials_));
     auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse) {
         return lease_database(file, *pool, reuse);
@@ -96,6 +99,7 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     front_.router().add("GET", http::texts::kPingPath, [](const http::Request&, http::Response& response) {
         response.send(http::texts::kPong);
     });
+    register_monitoring(front_.router(), settings_file_, pool_, options_.metrics);
     // Last: the document describes every route above, and its own.
     resources::register_openapi(front_.router(), kVersion);
 }

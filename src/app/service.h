@@ -1,7 +1,8 @@
 // The service module: what the process does whatever host runs it.
 //
 // Creation reads the accepted credentials and the log level once, installs the pipeline steps (JSON, CORS,
-// authentication) and registers every route, the last being GET /openapi.json, whose document describes
+// the failed-login count, authentication) and registers every route (the monitoring routes GET /ready and
+// GET /metrics among them, monitoring.h), the last being GET /openapi.json, whose document describes
 // the routes registered up to then (routes a test adds through front() later are not in it); start reads
 // where to listen (plain HTTP on 8082 unless HttpPort says otherwise, HTTPS when HttpsPort is set, with
 // its certificate) and opens the listeners on 0.0.0.0; stop closes them.

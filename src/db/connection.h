@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace db {
 
@@ -164,5 +165,19 @@ public:
 // with the server's error number.
 ErrorKind sqlite_error_kind(long extended_code);
 ErrorKind odbc_error_kind(std::string_view sqlstate, long native);
+
+// The database failures the backends raised since the process started, by class: an ODBC SQLSTATE's class
+// (its first two characters), kSqliteErrorClass for SQLite, kUnknownErrorClass for a state without a class.
+// The backends note each failure where they raise it (not Overtime, the connection's own time limit);
+// noting is a relaxed atomic increment. Only classes noted at least once are listed.
+inline constexpr std::string_view kSqliteErrorClass = "sqlite";
+inline constexpr std::string_view kUnknownErrorClass = "unknown";
+void note_odbc_error(std::string_view sqlstate) noexcept;
+void note_sqlite_error() noexcept;
+struct ErrorClassCount {
+    std::string error_class;
+    std::uint64_t count = 0;
+};
+std::vector<ErrorClassCount> error_class_counts();
 
 } // namespace db

@@ -1,6 +1,9 @@
 // What the backends' diagnostic codes mean; see connection.h.
 #include "db/connection.h"
 
+#include <array>
+#include <atomic>
+
 namespace db {
 namespace {
 
@@ -14,6 +17,22 @@ constexpr long kSqliteNotadb = 26;
 
 // SQL Server: "Invalid column name '%.*ls'."
 constexpr long kSqlserverInvalidColumn = 207;
+
+// The failures by class: the SQLSTATE classes (two characters of 0-9 and A-Z), then SQLite's, then those
+// without a class.
+constexpr std::string_view kClassCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::size_t kStateClasses = kClassCharacters.size() * kClassCharacters.size();
+constexpr std::size_t kSqliteSlot = kStateClasses;
+constexpr std::size_t kUnknownSlot = kStateClasses + 1;
+std::array<std::atomic<std::uint64_t>, kStateClasses + 2> noted_failures{};
+
+std::size_t class_slot(std::string_view sqlstate) {
+    if (sqlstate.size() < 2) return kUnknownSlot;
+    const auto first = kClassCharacters.find(sqlstate[0]);
+    const auto second = kClassCharacters.find(sqlstate[1]);
+    if (first == std::string_view::npos || second == std::string_view::npos) return kUnknownSlot;
+    return first * kClassCharacters.size() + second;
+}
 
 } // namespace
 
@@ -38,6 +57,31 @@ ErrorKind odbc_error_kind(std::string_view sqlstate, long native) {
     if (sqlstate.starts_with("23") || sqlstate.starts_with("28") || sqlstate.starts_with("42"))
         return ErrorKind::refused;
     return ErrorKind::other;
+}
+
+void note_odbc_error(std::string_view sqlstate) noexcept {
+    noted_failures[class_slot(sqlstate)].fetch_add(1, std::memory_order_relaxed);
+}
+
+void note_sqlite_error() noexcept {
+    noted_failures[kSqliteSlot].fetch_add(1, std::memory_order_relaxed);
+}
+
+std::vector<ErrorClassCount> error_class_counts() {
+    std::vector<ErrorClassCount> out;
+    for (std::size_t slot = 0; slot < noted_failures.size(); ++slot) {
+        const auto count = noted_failures[slot].load(std::memory_order_relaxed);
+        if (count == 0) continue;
+        std::string name;
+        if (slot == kSqliteSlot)
+            name = kSqliteErrorClass;
+        else if (slot == kUnknownSlot)
+            name = kUnknownErrorClass;
+        else
+            name = {kClassCharacters[slot / kClassCharacters.size()], kClassCharacters[slot % kClassCharacters.size()]};
+        out.push_back({std::move(name), count});
+    }
+    return out;
 }
 
 } // namespace db

@@ -179,7 +179,7 @@ template <typename Predicate> void Pool::take_idle(Entries& doomed, Predicate do
     room_.notify_all();
 }
 
-Lease Pool::acquire(const Params& params, Reuse reuse) {
+Lease Pool::acquire(const Params& params, Reuse reuse, std::optional<std::chrono::steady_clock::duration> wait) {
     // Taken before a connection is opened: a file put at the path after this and before the opening makes
     // the connection older than what the pool sees next, and it is only replaced once more, never kept on
     // a file that is no longer the database.
@@ -201,7 +201,8 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
     }
     if (!current_ || *current_ != params) current_ = params;
     note_file(file);
-    const auto deadline = now + options_.wait_timeout;
+    const auto deadline = now + wait.value_or(options_.wait_timeout);
+    bool waited = false;
     const auto limit = params.backend == Backend::sqlite
                            ? std::min(options_.max_connections, options_.max_local_connections)
                            : options_.max_connections;
@@ -227,9 +228,12 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
             --open_;
             continue;
         }
+        if (!std::exchange(waited, true)) ++waits_;
         if (options_.clock->wait_until(lock, room_, deadline) == std::cv_status::timeout && open_ >= limit &&
-            (reuse == Reuse::fresh || idle_.empty()))
+            (reuse == Reuse::fresh || idle_.empty())) {
+            ++wait_timeouts_;
             throw Error("all " + std::to_string(limit) + " database connections are in use");
+        }
         note_file(database_file(params)); // the file may have been replaced while this waited
     }
     ++open_;
@@ -244,9 +248,14 @@ Lease Pool::acquire(const Params& params, Reuse reuse) {
         {
             const std::lock_guard relock(mutex_);
             --open_;
+            ++open_failures_;
         }
         room_.notify_one();
         throw;
+    }
+    {
+        const std::lock_guard relock(mutex_);
+        ++opened_;
     }
     entry->key = params;
     entry->file_generation = file_generation;
@@ -316,6 +325,11 @@ std::size_t Pool::open_count() const {
 std::size_t Pool::idle_count() const {
     const std::lock_guard lock(mutex_);
     return idle_.size();
+}
+
+Pool::Counts Pool::counts() const {
+    const std::lock_guard lock(mutex_);
+    return {open_, idle_.size(), opened_, open_failures_, waits_, wait_timeouts_};
 }
 
 namespace {

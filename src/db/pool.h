@@ -126,7 +126,9 @@ public:
     // A connection for `params`: an idle one of that key unless `reuse` asks for a fresh one, else newly
     // opened. Throws db::Error when it cannot be opened, or when no room frees up within wait_timeout.
     // With Reuse::idle_only: an idle connection of the key served now, or an empty lease.
-    Lease acquire(const Params& params, Reuse reuse = Reuse::pooled);
+    // `wait`, when given, bounds the wait for room instead of wait_timeout.
+    Lease acquire(const Params& params, Reuse reuse = Reuse::pooled,
+                  std::optional<std::chrono::steady_clock::duration> wait = std::nullopt);
 
     // Closes every idle connection now, and each leased one when it comes back.
     void close_all();
@@ -134,6 +136,17 @@ public:
     // Connections open (idle, leased or being opened), and idle ones.
     std::size_t open_count() const;
     std::size_t idle_count() const;
+
+    // What the pool holds now and what it did since it was made, for the service's metrics.
+    struct Counts {
+        std::size_t open = 0;   // idle, leased or being opened
+        std::size_t idle = 0;
+        std::uint64_t opened = 0;       // connections opened (logins to the database)
+        std::uint64_t open_failures = 0; // opens that failed
+        std::uint64_t waits = 0;         // leases that waited for room
+        std::uint64_t wait_timeouts = 0; // of those, the ones that found none in time
+    };
+    Counts counts() const;
 
 private:
     friend class Lease;
@@ -163,6 +176,10 @@ private:
     std::uint64_t file_generation_ = 0;             // raised when another file (or content) is at the path
     int writers_ = 0;                               // leases that may be writing to the database
     bool stopping_ = false;
+    std::uint64_t opened_ = 0;
+    std::uint64_t open_failures_ = 0;
+    std::uint64_t waits_ = 0;
+    std::uint64_t wait_timeouts_ = 0;
     std::thread reaper_;
 };
 

@@ -50,6 +50,7 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
     if (sqlite3_errcode(db.handle) == SQLITE_INTERRUPT) throw Overtime();
     const int code = sqlite3_extended_errcode(db.handle);
     const auto kind = sqlite_error_kind(code);
+    note_sqlite_error();
     if (kind == ErrorKind::link_lost) db.link_lost = true;
     throw Error(sqlite3_errmsg(db.handle), {}, code, kind);
 }
@@ -327,6 +328,7 @@ private:
 std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     const std::string name = text::utf8_path(file);
     const auto failure = [&](std::string_view reason) {
+        note_sqlite_error();
         return Error("cannot open SQLite database " + name + ": " + std::string(reason));
     };
     // Checked first so that names SQLite treats specially (":memory:", "") cannot open a scratch database.

@@ -65,6 +65,7 @@ public:
 
     int in_flight() const { return in_flight_.load(); }
     std::size_t answer_bytes() const { return answer_bytes_.load(); }
+    std::size_t answer_budget() const { return limits_.answer_budget; }
     timing::Clock& clock() const { return *clock_; }
 
 private:

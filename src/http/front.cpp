@@ -173,6 +173,8 @@ void Front::handle(Request& request, Response& response) const {
     } catch (...) {
         answer_unexpected(request, response, "Unknown error");
     }
+    // Answered before the router (a refused login, OPTIONS): the route it was meant for.
+    if (response.route < 0) response.route = router_.route_of(request.method(), request.path());
 }
 
 } // namespace http

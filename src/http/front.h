@@ -37,6 +37,7 @@ public:
 
     void use(Step step) { steps_.push_back(std::move(step)); }
     Router& router() { return router_; }
+    const Router& router() const { return router_; }
 
     // The request a parsed message stands for: its method upper-cased, or for a POST the method its
     // texts::kMethodOverrideHeaders names (the first present and not empty).

@@ -91,6 +91,9 @@ public:
     enum class Decline { no, not_now, too_slow };
     Decline declined = Decline::no;
     void decline(Decline why) { declined = why; }
+    // The path the answer was given for, as an index in Router::paths(); -1 when no route matched. Only
+    // the metrics read it.
+    int route = -1;
 
     // Where a large body's storage may come from (set by the server); see body_buffers.h.
     BodyBuffers* buffers = nullptr;

@@ -16,6 +16,7 @@ struct Router::Node {
     std::map<std::string, std::vector<Route>, std::less<>> handlers;       // by method
     std::map<std::string, std::unique_ptr<Node>, std::less<>> children;    // literal segments, exact text
     std::vector<std::pair<std::string, std::unique_ptr<Node>>> parameters; // (name without ":", child)
+    int route = -1; // the node's path in paths_, once a handler is registered here
 };
 
 namespace {
@@ -63,6 +64,10 @@ void Router::add(std::string_view method, std::string_view path, Handler handler
     }
     node->handlers[std::string(method)].push_back({std::move(handler), blocking});
     if (route.path.empty()) route.path += '/';
+    if (node->route < 0) {
+        node->route = static_cast<int>(paths_.size());
+        paths_.push_back(route.path);
+    }
     if (std::find(registered_.begin(), registered_.end(), route) == registered_.end())
         registered_.push_back(std::move(route));
 }
@@ -92,6 +97,7 @@ void Router::dispatch(Request& request, Response& response) const {
         response.send(404, texts::kNotFound);
         return;
     }
+    response.route = node->route;
     const auto it = node->handlers.find(request.method());
     if (it == node->handlers.end()) {
         response.send(405, texts::kMethodNotAllowed);
@@ -114,6 +120,13 @@ Blocking Router::blocking(std::string_view method, std::string_view path) const 
     for (const auto& route : it->second)
         most = std::max(most, route.blocking);
     return most;
+}
+
+int Router::route_of(std::string_view method, std::string_view path) const {
+    const auto segments = split_path(path);
+    std::vector<std::pair<std::string_view, std::string_view>> params;
+    const Node* node = walk(*root_, segments, 0, method, params);
+    return node ? node->route : -1;
 }
 
 } // namespace http

@@ -61,6 +61,10 @@ public:
     // Every method and path that has handlers, once each, in the order they were first registered: what
     // the router serves, for whoever describes it.
     const std::vector<RegisteredRoute>& routes() const { return registered_; }
+    // Every registered path, once each, in the order first registered; Response::route indexes it.
+    const std::vector<std::string>& paths() const { return paths_; }
+    // The index in paths() of the path `dispatch` would reach for this method and path; -1 for none.
+    int route_of(std::string_view method, std::string_view path) const;
 
 private:
     struct Node;
@@ -70,6 +74,7 @@ private:
                      std::vector<std::pair<std::string_view, std::string_view>>& params) const;
     std::unique_ptr<Node> root_;
     std::vector<RegisteredRoute> registered_;
+    std::vector<std::string> paths_;
 };
 
 } // namespace http

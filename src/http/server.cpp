@@ -43,9 +43,13 @@ Server::Impl::Impl(const Front& f, const logging::Logger& l, ServerOptions o)
           std::chrono::milliseconds(50), std::chrono::seconds(1))),
       workers(static_cast<std::size_t>(std::max(1, options.worker_threads))),
       dispatcher({options.max_in_flight, options.answer_budget, options.inline_budget}, options.clock),
-      tidy(*contexts.front()) {
+      metrics(options.metrics.get()), tidy(*contexts.front()) {
     for (const auto& context : contexts)
         sessions.push_back(std::make_unique<Sessions>(*context));
+    if (metrics != nullptr) {
+        metrics->set_routes(front.router().paths());
+        metrics->watch(&dispatcher);
+    }
     platform::tune_allocator_for_large_answers();
 }
 
@@ -122,6 +126,7 @@ Server::Server(const Front& front, const logging::Logger& log, ServerOptions opt
 
 Server::~Server() {
     stop();
+    if (impl_->metrics != nullptr) impl_->metrics->watch(nullptr);
 }
 
 namespace {

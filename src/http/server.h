@@ -10,6 +10,7 @@
 #pragma once
 
 #include "http/front.h"
+#include "http/metrics.h"
 #include "http/tls.h"
 #include "logging/logging.h"
 #include "timing/clock.h"
@@ -41,6 +42,8 @@ struct ServerOptions {
     int backlog = 15;
     // What the time limits, the inline deadline and the access log's durations go by.
     std::shared_ptr<timing::Clock> clock = timing::steady_clock();
+    // Where answers and TLS handshakes are counted; none when null. Its routes are the front's router's.
+    std::shared_ptr<Metrics> metrics;
 };
 
 struct Listener {

@@ -141,6 +141,7 @@ public:
 private:
     void on_read(beast::error_code ec) {
         unlimit();
+        started_ = server_.clock().now();
         if (ec == bhttp::error::header_limit) return write(Front::rejection(431), false, false);
         if (ec == bhttp::error::body_limit) return write(Front::rejection(413), false, false);
         if (ec) {
@@ -158,17 +159,20 @@ private:
         Request request = Front::request_from(parser_->release());
         parser_.reset();
         const bool head = request.method() == "HEAD";
-        if (server_.log.enabled(logging::Level::info)) {
+        if (server_.log.enabled(logging::Level::info))
             access_.assign(request.method()).append(" ").append(Front::loggable_target(request.target()));
-            started_ = server_.clock().now();
-        }
 
         answering_ = true;
         handled_in_stop_ = false;
         server_.unanswered.fetch_add(1);
         auto& dispatcher = server_.dispatcher;
         const auto decision = dispatcher.admit(server_.front.blocking(request), request.target());
-        if (decision.place == Dispatcher::Place::busy) return write(Front::busy(), keep_alive, head);
+        if (decision.place == Dispatcher::Place::busy) {
+            Response busy = Front::busy();
+            if (server_.metrics != nullptr)
+                busy.route = server_.front.router().route_of(request.method(), request.path());
+            return write(std::move(busy), keep_alive, head);
+        }
         if (decision.place == Dispatcher::Place::here) {
             Response response = server_.new_response();
             response.deadline = decision.deadline;
@@ -221,8 +225,10 @@ private:
         h += "\r\n";
         close_after_write_ = !keep_alive;
         status_ = response.status;
+        route_ = response.route;
         held_bytes_ = body_.size();
         server_.dispatcher.hold_answer(held_bytes_);
+        count_answer();
         limit(server_.options.write_timeout);
         const std::array<net::const_buffer, 2> answer{net::buffer(head_), net::buffer(body_)};
         net::async_write(stream_, answer,
@@ -265,6 +271,12 @@ private:
         server_.log.info(line);
         access_.clear();
     }
+    // Counts the answer about to be written in the server's metrics, if it keeps them: before its bytes
+    // leave, so that a client that has read an answer finds it counted.
+    void count_answer() {
+        if (server_.metrics == nullptr) return;
+        server_.metrics->answered(route_, status_, held_bytes_, server_.clock().now() - started_);
+    }
     template <typename Number> static void append_number(std::string& out, Number number) {
         char digits[24];
         out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
@@ -288,6 +300,7 @@ private:
     std::string access_line_;      // the access log line, built here
     timing::Clock::time_point started_;
     int status_ = 0;
+    int route_ = -1; // Response::route of the answer being written
     Server::Impl& server_;
     std::size_t context_; // the index of the io_context the session lives on
     static constexpr auto kNoDeadline = timing::Clock::time_point::max();

@@ -17,6 +17,14 @@ inline constexpr std::string_view kMethodNotAllowed = "Method Not Allowed";
 inline constexpr std::string_view kPong = "pong";
 // The health probe's path; GET answers kPong.
 inline constexpr std::string_view kPingPath = "/ping";
+// The readiness probe's path: GET answers kReady (plain text) when the database answers a trivial
+// statement in time, else 503 with kNotReady and the reason.
+inline constexpr std::string_view kReadyPath = "/ready";
+inline constexpr std::string_view kReady = "ready";
+inline constexpr std::string_view kNotReady = "not ready: ";
+// The service's counters, in Prometheus's text exposition format, version 0.0.4.
+inline constexpr std::string_view kMetricsPath = "/metrics";
+inline constexpr std::string_view kContentTypeMetrics = "text/plain; version=0.0.4; charset=utf-8";
 inline constexpr std::string_view kTooManyRequests =
     "Maximum number of concurrent connections exceeded.  Please try again later";
 

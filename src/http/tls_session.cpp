@@ -73,6 +73,8 @@ template <> struct Transport<TlsStream> {
             self->stream().async_handshake(net::ssl::stream_base::server, self->buffer().data(),
                                            [self](beast::error_code ec, std::size_t used = 0) {
                                                self->unlimit();
+                                               if (auto* metrics = self->server().metrics)
+                                                   metrics->tls_handshake(!ec);
                                                if (ec) {
                                                    if (self->server().log.enabled(logging::Level::debug))
                                                        self->server().log.debug(

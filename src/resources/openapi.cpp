@@ -632,6 +632,35 @@ bj::object ping_operation() {
     return op;
 }
 
+bj::object ready_operation() {
+    auto op = operation("ready", "Service", "Readiness probe",
+                        "Leases a database connection and runs a trivial statement on it, within two seconds.");
+    bj::object responses;
+    responses["200"] = response("The database answers.",
+                                content(http::texts::kContentTypePlain, constant_text(http::texts::kReady)));
+    bj::object not_ready{{"type", "string"},
+                         {"pattern", str("^" + regex_literal(http::texts::kNotReady))},
+                         {"examples", bj::array{str(std::string(http::texts::kNotReady) +
+                                                    "cannot open SQLite database data.db: file not found")}}};
+    responses["503"] = response("The database does not answer: " + in_quotes(http::texts::kNotReady) +
+                                    " followed by the reason.",
+                                content(http::texts::kContentTypePlain, std::move(not_ready)));
+    add_responses(op, std::move(responses), false);
+    return op;
+}
+
+bj::object metrics_operation() {
+    auto op = operation("metrics", "Service", "Counters for monitoring",
+                        "Requests by route and status, their times, answer bytes, the database connections "
+                        "and failures, TLS handshakes and refused logins, in Prometheus's text format.");
+    bj::object responses;
+    responses["200"] =
+        response("The counters in Prometheus's text exposition format, version 0.0.4.",
+                 content(http::texts::kContentTypeMetrics, {{"type", "string"}}));
+    add_responses(op, std::move(responses), false);
+    return op;
+}
+
 bj::object document_operation() {
     auto op = operation("openapi", "Service", "This document", "");
     bj::object responses;
@@ -659,6 +688,8 @@ bj::object describe(const http::RegisteredRoute& route) {
     if (const auto served = resource_route_of(route))
         return resource_operation(*served->resource, served->operation, route.path);
     if (route.method == "GET" && route.path == http::texts::kPingPath) return ping_operation();
+    if (route.method == "GET" && route.path == http::texts::kReadyPath) return ready_operation();
+    if (route.method == "GET" && route.path == http::texts::kMetricsPath) return metrics_operation();
     if (route.method == "GET" && route.path == kOpenApiPath) return document_operation();
     throw std::logic_error("the OpenAPI document has no description of the route " + route.method + " " +
                            route.path);

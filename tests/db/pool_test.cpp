@@ -279,12 +279,32 @@ TEST(ConnectionPool, IsBoundedAndWaitsForRoom) {
     auto b = pool->acquire(params());
     expect_no_room(*pool, *clock, params(), 100ms);
     EXPECT_EQ(ledger.opened, 2);
+    // A lease may bound its own wait for room, shorter than the pool's.
+    {
+        std::jthread timer([&] {
+            EXPECT_TRUE(clock->wait_for_waiters(2));
+            clock->advance(20ms);
+        });
+        EXPECT_THROW(pool->acquire(params(), db::Reuse::pooled, 20ms), db::Error);
+    }
+    auto counts = pool->counts();
+    EXPECT_EQ(counts.open, 2u);
+    EXPECT_EQ(counts.idle, 0u);
+    EXPECT_EQ(counts.opened, 2u);
+    EXPECT_EQ(counts.waits, 2u);
+    EXPECT_EQ(counts.wait_timeouts, 2u);
     // Room made while a lease waits lets it through: the time stands still, so nothing else ends the wait.
-    std::jthread returner([&] {
-        EXPECT_TRUE(clock->wait_for_waiters(2)); // the pool's own thread and the lease
-        a = db::Lease();
-    });
-    EXPECT_TRUE(pool->acquire(params()));
+    {
+        std::jthread returner([&] {
+            EXPECT_TRUE(clock->wait_for_waiters(2)); // the pool's own thread and the lease
+            a = db::Lease();
+        });
+        EXPECT_TRUE(pool->acquire(params()));
+    }
+    counts = pool->counts();
+    EXPECT_EQ(counts.waits, 3u);
+    EXPECT_EQ(counts.wait_timeouts, 2u);
+    EXPECT_EQ(counts.opened, 2u); // the returned connection was handed on
 }
 
 // SQLite runs on the process's own cores: its connections have their own, lower bound.

@@ -243,8 +243,10 @@ TEST_F(OpenApiDocument, DescribesEveryRegisteredRouteAndNothingElse) {
         for (const auto& [method, op] : item.as_object())
             documented.insert(upper(std::string(method)) + " " + std::string(path));
     EXPECT_EQ(documented, served);
-    // The six resources with their four routes each, the probe and the document itself.
-    EXPECT_EQ(served.size(), 6u * 4u + 2u);
+    // The six resources with their four routes each, the probes, the metrics and the document itself.
+    EXPECT_EQ(served.size(), 6u * 4u + 4u);
+    EXPECT_TRUE(served.contains("GET /ready"));
+    EXPECT_TRUE(served.contains("GET /metrics"));
     EXPECT_TRUE(served.contains("GET /openapi.json"));
     EXPECT_TRUE(served.contains("GET /ping"));
 }
@@ -421,6 +423,9 @@ std::vector<AnswerCase> answer_cases() {
          request("GET", "/ping", "Authorization: Basic " + testing_http::base64("nocolon") + "\r\n"), "/ping",
          "get", 500},
         {"Document", request("GET", "/openapi.json", auth), "/openapi.json", "get", 200},
+        {"Ready", request("GET", "/ready", auth), "/ready", "get", 200},
+        {"ReadyWithoutCredentials", request("GET", "/ready"), "/ready", "get", 401},
+        {"Metrics", request("GET", "/metrics", auth), "/metrics", "get", 200},
     };
 }
 
@@ -497,6 +502,13 @@ TEST(OpenApiAnswersWithoutDatabase, ConnectionFailureIsDocumented) {
             listed = listed || text(example.at("value")) == a.body;
         EXPECT_TRUE(listed) << a.body;
     }
+    const auto ready = service.client().send(request("GET", "/ready", auth_header()));
+    EXPECT_EQ(ready.status, 503);
+    const auto& not_ready = resolve(document, document.at("paths").at("/ready").at("get").at("responses").at("503"));
+    EXPECT_EQ(mismatch(not_ready.at("content").at(ready.header("Content-Type")).at("schema"),
+                       bj::value(bj::string(ready.body))),
+              "")
+        << ready.body;
 }
 
 // The official OpenAPI 3.1 schema, where the machine has a validator for it (the Python package

@@ -1,0 +1,96 @@
+// GET /ready and GET /metrics; see monitoring.h.
+#include "app/monitoring.h"
+
+#include "app/connect.h"
+#include "http/texts.h"
+#include "settings/error.h"
+
+#include <algorithm>
+#include <string>
+
+namespace app {
+namespace {
+
+constexpr std::string_view kReadyStatement = "SELECT 1";
+
+// Runs the trivial statement on a connection leased now. Throws db::Error or settings::Error.
+void check_database(const std::filesystem::path& settings_file, db::Pool& pool, db::Reuse reuse) {
+    const auto deadline = std::chrono::steady_clock::now() + kReadyWithin;
+    auto lease = lease_database(settings_file, pool, reuse, kReadyWithin);
+    try {
+        lease.limit_time(deadline); // false for SQL Server, whose query time-out applies instead
+        lease.statement(kReadyStatement).step();
+    } catch (const db::Error&) {
+        // A pooled connection found dead now says nothing of the database: a fresh one is tried once.
+        if (reuse == db::Reuse::pooled && lease.reused() && lease.broken()) {
+            lease = {};
+            return check_database(settings_file, pool, db::Reuse::fresh);
+        }
+        throw;
+    }
+}
+
+void answer_ready(const std::filesystem::path& settings_file, db::Pool& pool, http::Response& response) {
+    std::string reason;
+    try {
+        check_database(settings_file, pool, db::Reuse::pooled);
+        response.send_bytes(std::string(http::texts::kReady), http::texts::kContentTypePlain);
+        return;
+    } catch (const db::Error& e) {
+        reason = e.what();
+    } catch (const settings::Error& e) {
+        reason = e.what();
+    }
+    response.status = 503;
+    response.send_bytes(std::string(http::texts::kNotReady) + reason, http::texts::kContentTypePlain);
+}
+
+void write_pool(http::Exposition& out, const db::Pool::Counts& counts) {
+    out.family("zorvel_db_pool_connections", "Database connections in the pool, by state.", "gauge");
+    out.sample("zorvel_db_pool_connections", {{"state", "idle"}}, std::uint64_t{counts.idle});
+    out.sample("zorvel_db_pool_connections", {{"state", "leased"}},
+               std::uint64_t{counts.open - std::min(counts.idle, counts.open)});
+    out.single("zorvel_db_pool_open_connections", "Database connections open: idle, leased or being opened.",
+               "gauge", counts.open);
+    out.single("zorvel_db_pool_opened_total", "Database connections opened (logins).", "counter",
+               counts.opened);
+    out.single("zorvel_db_pool_open_failures_total", "Database connections that could not be opened.",
+               "counter", counts.open_failures);
+    out.single("zorvel_db_pool_waits_total", "Leases that waited for a free connection.", "counter",
+               counts.waits);
+    out.single("zorvel_db_pool_wait_timeouts_total", "Leases that found no free connection in time.", "counter",
+               counts.wait_timeouts);
+}
+
+void write_database_errors(http::Exposition& out) {
+    out.family("zorvel_db_errors_total",
+               "Database failures, by SQLSTATE class (its first two characters), \"sqlite\" for SQLite.",
+               "counter");
+    for (const auto& [error_class, count] : db::error_class_counts())
+        out.sample("zorvel_db_errors_total", {{"class", error_class}}, count);
+}
+
+} // namespace
+
+void register_monitoring(http::Router& router, const std::filesystem::path& settings_file,
+                         std::shared_ptr<db::Pool> pool, std::shared_ptr<http::Metrics> metrics) {
+    router.add(
+        "GET", http::texts::kReadyPath,
+        [settings_file, pool](const http::Request&, http::Response& response) {
+            answer_ready(settings_file, *pool, response);
+        },
+        http::Blocking::yes);
+    router.add("GET", http::texts::kMetricsPath,
+               [pool = std::move(pool), metrics = std::move(metrics)](const http::Request&,
+                                                                      http::Response& response) {
+                   std::string text;
+                   text.reserve(8 * 1024);
+                   http::Exposition out(text);
+                   metrics->write(out);
+                   write_pool(out, pool->counts());
+                   write_database_errors(out);
+                   response.send_bytes(std::move(text), http::texts::kContentTypeMetrics);
+               });
+}
+
+} // namespace app

@@ -1,0 +1,32 @@
+// What a monitoring system asks of the service, beside GET /ping: GET /ready and GET /metrics, both behind
+// authentication like every route.
+//
+// /ready leases a connection from the service's pool for the database the settings describe now and runs
+// a trivial statement on it, all within kReadyWithin: the wait for a free connection is bounded by it, and
+// the statement by the connection's time limit where the backend has one (SQLite); SQL Server's driver call
+// cannot be stopped so soon, so there the login time-out (db::odbc::kLoginTimeoutSeconds) and the query
+// time-out (db::odbc::kQueryTimeoutSeconds) bound them instead. It answers 200 "ready", or
+// 503 "not ready: " and the reason (the database's or the settings' message, which never holds a password).
+// It runs on a worker thread.
+//
+// /metrics writes the HTTP counters (http::Metrics), the pool's counts and the database failures by
+// SQLSTATE class (db::error_class_counts), on the I/O thread: it only reads atomics and takes the pool's
+// lock for a moment.
+#pragma once
+
+#include "db/pool.h"
+#include "http/metrics.h"
+#include "http/router.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+namespace app {
+
+inline constexpr std::chrono::seconds kReadyWithin{2};
+
+void register_monitoring(http::Router& router, const std::filesystem::path& settings_file,
+                         std::shared_ptr<db::Pool> pool, std::shared_ptr<http::Metrics> metrics);
+
+} // namespace app
