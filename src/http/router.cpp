@@ -16,6 +16,7 @@ struct Router::Node {
     std::map<std::string, std::vector<Route>, std::less<>> handlers;       // by method
     std::map<std::string, std::unique_ptr<Node>, std::less<>> children;    // literal segments, exact text
     std::vector<std::pair<std::string, std::unique_ptr<Node>>> parameters; // (name without ":", child)
+    std::string path; // as registered: "/bancos/:id"
 };
 
 namespace {
@@ -51,13 +52,18 @@ void Router::add(std::string_view method, std::string_view path, Handler handler
             const auto name = segment.substr(1);
             auto it = std::find_if(node->parameters.begin(), node->parameters.end(),
                                    [&](const auto& p) { return p.first == name; });
-            if (it == node->parameters.end())
+            if (it == node->parameters.end()) {
                 it = node->parameters.emplace(node->parameters.end(), std::string(name),
                                               std::make_unique<Node>());
+                it->second->path = route.path;
+            }
             node = it->second.get();
         } else {
             auto& child = node->children[std::string(segment)];
-            if (!child) child = std::make_unique<Node>();
+            if (!child) {
+                child = std::make_unique<Node>();
+                child->path = route.path;
+            }
             node = child.get();
         }
     }
@@ -101,6 +107,17 @@ void Router::dispatch(Request& request, Response& response) const {
         request.set_param(std::string(name), percent_decode(raw));
     for (const auto& route : it->second)
         route.handler(request, response);
+}
+
+std::string Router::route_path(std::string_view method, std::string_view path) const {
+    const auto segments = split_path(path);
+    std::vector<std::pair<std::string_view, std::string_view>> params;
+    const Node* node = walk(*root_, segments, 0, method, params);
+    if (node && node->handlers.contains(method)) return node->path.empty() ? "/" : node->path;
+    std::string joined;
+    for (const auto segment : segments)
+        joined.append("/").append(segment);
+    return joined.empty() ? "/" : joined;
 }
 
 Blocking Router::blocking(std::string_view method, std::string_view path) const {
