@@ -5,12 +5,16 @@
 //   --help, -h, /?            print usage and exit 0
 //   --version                 print the version and exit 0
 //   --check-credentials       exit 0 when the settings file holds usable API credentials, else say why on
-//                             standard error and exit 1 (a systemd ExecCondition: no start without them)
+//                             standard error and exit 1 (a systemd ExecCondition: no start without them);
+//                             the clients' sections too
+//   --hash-password           read a password from standard input (one line) and print its stored form
+//                             for ApiPasswordHash or a client's PasswordHash
 // Switches are also taken with "-" in place of "/" and in any case. Anything else is a usage error: the
 // usage goes to standard error and the program exits 2 without starting anything.
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +22,7 @@
 
 namespace app {
 
-enum class Action { serve, install, uninstall, help, version, check_credentials, usage_error };
+enum class Action { serve, install, uninstall, help, version, check_credentials, hash_password, usage_error };
 
 struct CommandLine {
     Action action = Action::serve;
@@ -50,6 +54,9 @@ struct Reply {
     std::string text;
     int exit_code = 0;
 };
+// `input` is read by --hash-password only.
+std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file,
+                              const HostUsage& host, std::istream& input);
 std::optional<Reply> reply_to(const CommandLine& line, const std::filesystem::path& settings_file,
                               const HostUsage& host);
 

@@ -38,12 +38,47 @@ std::string database_summary(const std::filesystem::path& settings_file) {
     }
 }
 
-// The accepted pair, with a warning for a pair no client can send.
-http::Credentials read_credentials(const std::filesystem::path& settings_file, const logging::Logger& log) {
-    const auto credentials = settings::read_api_credentials(settings_file);
-    for (const auto& problem : credential_problems(credentials, settings_file))
+// The accepted identities, with a warning for each problem and an error for each fault.
+Identities read_credentials(const std::filesystem::path& settings_file, const logging::Logger& log,
+                            const http::Router& router) {
+    auto identities = make_identities(settings::read_api_credentials(settings_file), settings_file,
+                                      &router.routes());
+    for (const auto& problem : identities.problems)
         log.warning(problem);
-    return {credentials.user, credentials.password};
+    for (const auto& fault : identities.faults)
+        log.error(fault);
+    return identities;
+}
+
+// The password in force for one identity: the clear one, or the hash read from its stored form. A fault
+// leaves the identity with neither, so that it accepts nobody.
+void choose_password(std::string_view who, std::string_view clear_key, std::string_view hash_key,
+                     std::string& clear, const std::string& hash_text, std::optional<http::PasswordHash>& hash,
+                     std::vector<std::string>& faults) {
+    if (hash_text.empty()) return;
+    if (!clear.empty()) {
+        faults.push_back(std::string(who) + ": " + std::string(clear_key) + " and " + std::string(hash_key) +
+                         " are both set; keep only " + std::string(hash_key));
+        clear.clear();
+        return;
+    }
+    if (!http::crypto_available()) {
+        faults.push_back(std::string(who) + ": " + std::string(hash_key) +
+                         " is set, but this build has no OpenSSL to check a password hash");
+        return;
+    }
+    std::string why;
+    hash = http::parse_password_hash(hash_text, why);
+    if (!hash) faults.push_back(std::string(who) + ": " + std::string(hash_key) + " is not a password hash: " + why);
+}
+
+// Whether some route answers the right: its method (or any, for "*") on its path or below it.
+bool names_a_route(const http::Right& right, const std::vector<http::RegisteredRoute>& routes) {
+    for (const auto& route : routes)
+        if (http::allows({right}, right.method == "*" ? route.method : right.method, route.path) &&
+            (right.method == "*" || right.method == route.method))
+            return true;
+    return false;
 }
 
 // The HTTPS certificate, read now; the password is wiped from memory once used.
@@ -66,7 +101,11 @@ std::shared_ptr<http::TlsContext> load_certificate(settings::Listening& listenin
 std::vector<std::string> credential_problems(const settings::ApiCredentials& credentials,
                                              const std::filesystem::path& settings_file) {
     std::vector<std::string> problems;
-    if (credentials.user.empty() || credentials.password.empty())
+    // With clients of its own, the service can do without ApiUser.
+    const bool api_user_set = !credentials.user.empty() &&
+                              (!credentials.password.empty() || !credentials.password_hash.empty());
+    if (!api_user_set && (credentials.clients.empty() || !credentials.user.empty() ||
+                          !credentials.password.empty() || !credentials.password_hash.empty()))
         problems.push_back("ApiUser or ApiPassword is empty in " + text::utf8_path(settings_file) +
                            ": every request will be refused");
     // Clients' credentials are cut at every ":", so such a password can never be sent.
@@ -79,18 +118,63 @@ std::vector<std::string> credential_problems(const settings::ApiCredentials& cre
     return problems;
 }
 
+Identities make_identities(const settings::ApiCredentials& settings_credentials,
+                           const std::filesystem::path& settings_file,
+                           const std::vector<http::RegisteredRoute>* routes) {
+    Identities out;
+    out.problems = credential_problems(settings_credentials, settings_file);
+    auto& accepted = out.credentials;
+    accepted.user = settings_credentials.user;
+    accepted.password = settings_credentials.password;
+    const std::string file = text::utf8_path(settings_file);
+    choose_password("[DEFAULT] in " + file, "ApiPassword", "ApiPasswordHash", accepted.password,
+                    settings_credentials.password_hash, accepted.password_hash, out.faults);
+    for (const auto& settings_client : settings_credentials.clients) {
+        const std::string who = "client \"" + settings_client.user + "\" in " + file;
+        http::Client client{settings_client.user, settings_client.password, std::nullopt, {}};
+        choose_password(who, "Password", "PasswordHash", client.password, settings_client.password_hash,
+                        client.password_hash, out.faults);
+        if (settings_client.password.empty() && settings_client.password_hash.empty())
+            out.problems.push_back(who + ": neither Password nor PasswordHash is set; it cannot log in");
+        if (client.user == accepted.user) {
+            out.faults.push_back(who + ": the client has ApiUser's name; give it a name of its own");
+            continue;
+        }
+        if (client.user.find(':') != std::string::npos)
+            out.problems.push_back(who + ": the name contains \":\", which Basic authentication cannot "
+                                         "carry; it cannot log in");
+        if ((client.password).find(':') != std::string::npos)
+            out.problems.push_back(who + ": Password contains \":\", which Basic authentication cannot "
+                                         "carry; it cannot log in");
+        std::vector<std::string> allow_problems;
+        client.rights = http::parse_rights(settings_client.allow, allow_problems);
+        for (const auto& problem : allow_problems)
+            out.problems.push_back(who + ", Allow: " + problem);
+        if (client.rights.empty() && allow_problems.empty())
+            out.problems.push_back(who + ": Allow is empty; every request of it gets 403");
+        if (routes)
+            for (const auto& right : client.rights)
+                if (!names_a_route(right, *routes))
+                    out.problems.push_back(who + ", Allow: \"" + right.method + " " + right.path +
+                                           "\" names no route of the service");
+        accepted.clients.push_back(std::move(client));
+    }
+    return out;
+}
+
 Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::Sink> sink,
                  http::ServerOptions options, db::PoolOptions pool)
     : settings_file_(std::move(settings_file)), log_(std::move(sink)), options_(options),
       pool_(std::make_shared<db::Pool>(std::move(pool))) {
     log_.set_threshold(log_level(settings_file_, log_));
-    credentials_ = std::make_shared<http::AcceptedCredentials>(read_credentials(settings_file_, log_));
+    // Nobody is accepted until the routes are known, against which the clients' rights are checked.
+    credentials_ = std::make_shared<http::AcceptedCredentials>(http::Credentials{});
     front_.use(http::compression_step());
     front_.use(http::json_step());
     front_.use(http::cors_step());
     if (!options_.metrics) options_.metrics = std::make_shared<http::Metrics>();
     front_.use(http::count_failed_logins_step(options_.metrics));
-    front_.use(http::basic_auth_step(credentials_));
+    front_.use(http::basic_auth_step(credentials_, &front_.router(), &log_));
     auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse) {
         return lease_database(file, *pool, reuse);
     };
@@ -102,6 +186,9 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     register_monitoring(front_.router(), settings_file_, pool_, options_.metrics);
     // Last: the document describes every route above, and its own.
     resources::register_openapi(front_.router(), kVersion);
+    auto identities = read_credentials(settings_file_, log_, front_.router());
+    credential_faults_ = std::move(identities.faults);
+    credentials_->set(std::move(identities.credentials));
 }
 
 Service::~Service() {
@@ -109,6 +196,12 @@ Service::~Service() {
 }
 
 void Service::start(const std::string& address, Ports ports) {
+    if (!credential_faults_.empty()) {
+        std::string message = "the API credentials cannot be used:";
+        for (const auto& fault : credential_faults_)
+            message += " " + fault + ".";
+        throw std::runtime_error(message);
+    }
     settings::Listening listening;
     try {
         listening = settings::read_listening(settings_file_);
@@ -150,7 +243,7 @@ void Service::start(const std::string& address, Ports ports) {
 }
 
 void Service::reload_credentials() {
-    credentials_->set(read_credentials(settings_file_, log_));
+    credentials_->set(read_credentials(settings_file_, log_, front_.router()).credentials);
     log_.info("API credentials reloaded from " + text::utf8_path(settings_file_));
 }
 

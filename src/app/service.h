@@ -33,6 +33,19 @@ inline constexpr const char* kAddress = "0.0.0.0";
 std::vector<std::string> credential_problems(const settings::ApiCredentials& credentials,
                                              const std::filesystem::path& settings_file);
 
+// The identities the authentication step accepts, made from the settings, with what is wrong in them.
+// `problems` are logged as warnings; `faults` (a password given both clear and hashed, a hash that is
+// not one, a hash in a build without OpenSSL, a client named as ApiUser) refuse the start, and the
+// identity they concern accepts nobody. A client's rights are checked against `routes`, when given.
+struct Identities {
+    http::Credentials credentials;
+    std::vector<std::string> problems;
+    std::vector<std::string> faults;
+};
+Identities make_identities(const settings::ApiCredentials& settings_credentials,
+                           const std::filesystem::path& settings_file,
+                           const std::vector<http::RegisteredRoute>* routes);
+
 // Where start opens the listeners: on the settings file's ports, or (for tests) on free ports the system
 // picks, the settings still deciding which listeners there are.
 enum class Ports { from_settings, any_free };
@@ -47,8 +60,8 @@ public:
     Service& operator=(const Service&) = delete;
 
     // Reads the listening keys and the certificate, then opens the listeners. Throws std::runtime_error
-    // with a message fit for the log on failure (a bad key, an unusable certificate file, a taken port);
-    // nothing is left listening then.
+    // with a message fit for the log on failure (a bad key, an unusable certificate file, a taken port,
+    // a fault in the credentials read at creation); nothing is left listening then.
     void start(const std::string& address = kAddress, Ports ports = Ports::from_settings);
     // Closes the listener and drops the open connections, then closes every pooled database connection
     // (one still leased by a request cut short closes when the request ends).
@@ -70,6 +83,7 @@ private:
     http::ServerOptions options_;
     std::shared_ptr<db::Pool> pool_;
     std::shared_ptr<http::AcceptedCredentials> credentials_;
+    std::vector<std::string> credential_faults_; // as read at creation
     http::Front front_{log_};
     std::unique_ptr<http::Server> server_;
     std::uint16_t http_port_ = 0;

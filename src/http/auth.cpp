@@ -37,7 +37,42 @@ bool same_secret(std::string_view given, std::string_view accepted) {
     return diff == 0;
 }
 
+// A user name as the log shows it: printable, and short.
+std::string loggable_user(std::string_view user) {
+    std::string out;
+    for (const char c : user.substr(0, 64))
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '"' || c == '\\' ? '?' : c;
+    if (user.size() > 64) out += "...";
+    return out;
+}
+
+// The route's path as a right names it: up to its first parameter ("/categeqp/:id" -> "/categeqp").
+std::string_view right_path(std::string_view route_path) {
+    const auto parameter = route_path.find("/:");
+    return parameter == std::string_view::npos ? route_path : route_path.substr(0, parameter);
+}
+
+enum class Check { accepted, refused, needs_hash };
+
+// Whether `password` is the identity's. With a hash: from the memory of verified logins, or by the slow
+// hash when `slow_allowed`, remembered when it matches.
+Check check_password(std::string_view user, std::string_view password, std::string_view clear,
+                     const std::optional<PasswordHash>& hash, VerifiedLogins* verified, bool slow_allowed) {
+    if (!hash) return !clear.empty() && same_secret(password, clear) ? Check::accepted : Check::refused;
+    if (!verified) return Check::refused;
+    const auto now = VerifiedLogins::Clock::now();
+    if (verified->remembers(user, password, *hash, now)) return Check::accepted;
+    if (!slow_allowed) return Check::needs_hash;
+    if (!verify_password(password, *hash)) return Check::refused;
+    verified->remember(user, password, *hash, now);
+    return Check::accepted;
+}
+
 } // namespace
+
+std::string forbidden_message(std::string_view user, std::string_view method, std::string_view path) {
+    return "client \"" + std::string(user) + "\" may not " + std::string(method) + " " + std::string(path);
+}
 
 std::string list_index_message(std::size_t pieces) {
     std::string text(texts::kListIndexOutOfBounds);
@@ -80,8 +115,10 @@ std::vector<std::string> split_credentials(std::string_view text) {
     return pieces;
 }
 
-Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials) {
-    return [credentials = std::move(credentials)](Request& request, Response& response, const Next& next) {
+Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, const Router* routes,
+                     const logging::Logger* log) {
+    return [credentials = std::move(credentials), routes, log](Request& request, Response& response,
+                                                               const Next& next) {
         std::string_view given = request.header(texts::kAuthorizationHeader);
         bool found = !text::trim(given, text::kControlBlanks).empty();
         if (!found) {
@@ -115,13 +152,43 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials) {
         }
         const auto current = credentials->get();
         const Credentials& accepted = *current;
-        // Both comparisons always run, so timing does not tell which of the two was wrong.
-        const bool user_ok = same_secret(pieces[0], accepted.user);
-        const bool password_ok = same_secret(pieces[1], accepted.password);
-        if (accepted.user.empty() || accepted.password.empty() || pieces[0].empty() || pieces[1].empty() ||
-            !(user_ok & password_ok)) {
+        const auto refuse = [&] {
+            if (log)
+                log->warning("login refused for user \"" + loggable_user(pieces[0]) + "\" from " +
+                             std::string(request.client()));
             response.send(401, texts::kUnauthorized);
-            return;
+        };
+        if (pieces[0].empty() || pieces[1].empty()) return refuse();
+        // ApiUser first, then the clients; every user name is compared, so timing does not tell which
+        // one matched.
+        const Client* client = nullptr;
+        bool api_user = !accepted.user.empty() && same_secret(pieces[0], accepted.user);
+        for (const auto& candidate : accepted.clients)
+            if (same_secret(pieces[0], candidate.user) && !api_user && !client) client = &candidate;
+        if (!api_user && !client) {
+            // Compared anyway, as ever, so that an unknown user takes as long as a wrong password.
+            (void)same_secret(pieces[1], accepted.password);
+            return refuse();
+        }
+        const bool slow_allowed = !response.deadline;
+        const Check check =
+            api_user ? check_password(pieces[0], pieces[1], accepted.password, accepted.password_hash,
+                                      credentials->verified(), slow_allowed)
+                     : check_password(pieces[0], pieces[1], client->password, client->password_hash,
+                                      credentials->verified(), slow_allowed);
+        if (check == Check::needs_hash) return response.decline(Response::Decline::not_now);
+        if (check == Check::refused) return refuse();
+        if (client) {
+            response.user = client->user;
+            const std::string route = routes ? routes->route_path(request.method(), request.path())
+                                             : std::string(request.path());
+            if (!allows(client->rights, request.method(), route)) {
+                response.send_bytes(forbidden_message(client->user, request.method(),
+                                                      text::to_valid_utf8(right_path(route))),
+                                    texts::kContentTypePlain);
+                response.status = 403;
+                return;
+            }
         }
         next();
     };

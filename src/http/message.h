@@ -43,7 +43,12 @@ public:
     void set_param(std::string name, std::string value);
     std::string_view param(std::string_view name) const;
 
+    // The peer's address, as the access log shows it ("-" when unknown).
+    std::string_view client() const { return client_; }
+    void set_client(std::string address) { client_ = std::move(address); }
+
 private:
+    std::string client_ = "-";
     std::string method_;
     std::string target_;
     boost::beast::http::fields headers_;
@@ -57,6 +62,9 @@ public:
     int status = 200;
     // Headers the steps add (CORS, WWW-Authenticate), in the order added.
     std::vector<std::pair<std::string, std::string>> headers;
+    // The named client (a settings [Client ...] section) the request was authenticated as, for the access
+    // log; empty for ApiUser and for requests not authenticated.
+    std::string user;
 
     // The body, with its content type; each of these replaces whatever body was set before.
     // Plain text goes out as text/html in UTF-8 (an empty one as no body at all, without a type).

@@ -16,7 +16,7 @@ struct Router::Node {
     std::map<std::string, std::vector<Route>, std::less<>> handlers;       // by method
     std::map<std::string, std::unique_ptr<Node>, std::less<>> children;    // literal segments, exact text
     std::vector<std::pair<std::string, std::unique_ptr<Node>>> parameters; // (name without ":", child)
-    int route = -1; // the node's path in paths_, once a handler is registered here
+    int route = -1; // the node's path as registered ("/bancos/:id") in paths_, once a handler is here
 };
 
 namespace {
@@ -107,6 +107,17 @@ void Router::dispatch(Request& request, Response& response) const {
         request.set_param(std::string(name), percent_decode(raw));
     for (const auto& route : it->second)
         route.handler(request, response);
+}
+
+std::string Router::route_path(std::string_view method, std::string_view path) const {
+    const auto segments = split_path(path);
+    std::vector<std::pair<std::string_view, std::string_view>> params;
+    const Node* node = walk(*root_, segments, 0, method, params);
+    if (node && node->handlers.contains(method)) return paths_[static_cast<std::size_t>(node->route)];
+    std::string joined;
+    for (const auto segment : segments)
+        joined.append("/").append(segment);
+    return joined.empty() ? "/" : joined;
 }
 
 Blocking Router::blocking(std::string_view method, std::string_view path) const {

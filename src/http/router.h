@@ -58,6 +58,10 @@ public:
     // Path parameters are percent-decoded into the request; a malformed escape throws text::EncodingError.
     void dispatch(Request& request, Response& response) const;
 
+    // The path of the route `dispatch` would run for this method and path, as it was registered
+    // ("/bancos/:id"); the path's own segments joined by "/" when no route has a handler for it.
+    std::string route_path(std::string_view method, std::string_view path) const;
+
     // Every method and path that has handlers, once each, in the order they were first registered: what
     // the router serves, for whoever describes it.
     const std::vector<RegisteredRoute>& routes() const { return registered_; }

@@ -158,6 +158,7 @@ private:
         const bool keep_alive = parser_->get().keep_alive();
         Request request = Front::request_from(parser_->release());
         parser_.reset();
+        request.set_client(client_);
         const bool head = request.method() == "HEAD";
         if (server_.log.enabled(logging::Level::info))
             access_.assign(request.method()).append(" ").append(Front::loggable_target(request.target()));
@@ -226,6 +227,7 @@ private:
         close_after_write_ = !keep_alive;
         status_ = response.status;
         route_ = response.route;
+        user_ = std::move(response.user);
         held_bytes_ = body_.size();
         server_.dispatcher.hold_answer(held_bytes_);
         count_answer();
@@ -250,7 +252,8 @@ private:
     }
 
     // One line per answered request: client, method, target (credentials masked), status, body bytes, time
-    // in milliseconds to a tenth. Built in a buffer the session keeps, as this runs for every request.
+    // in milliseconds to a tenth, and the named client's user name when a [Client ...] section let
+    // it in. Built in a buffer the session keeps, as this runs for every request.
     void log_access(beast::error_code ec) {
         if (access_.empty()) return;
         const auto micros =
@@ -267,6 +270,7 @@ private:
         line += '.';
         line += static_cast<char>('0' + tenths % 10);
         line += " ms";
+        if (!user_.empty()) line.append(" client ").append(user_);
         if (ec) line += " (not delivered)";
         server_.log.info(line);
         access_.clear();
@@ -301,6 +305,7 @@ private:
     timing::Clock::time_point started_;
     int status_ = 0;
     int route_ = -1; // Response::route of the answer being written
+    std::string user_; // the named client of the answer being written, if any
     Server::Impl& server_;
     std::size_t context_; // the index of the io_context the session lives on
     static constexpr auto kNoDeadline = timing::Clock::time_point::max();

@@ -193,6 +193,15 @@ bj::object unauthorized() {
     return out;
 }
 
+bj::object forbidden() {
+    return response("A client of its own (a [Client <user>] section of the settings) that has no right to this "
+                    "method and path: the text names the client, the method and the path. " +
+                        std::string(http::texts::kUnauthorized) + " answers for ApiUser never change.",
+                    content(http::texts::kContentTypePlain,
+                            {{"type", "string"},
+                             {"example", str(http::forbidden_message("reporting", "DELETE", "/categeqp"))}}));
+}
+
 // The list options (options.h). $top, $skip and $count read the same on every list, and are shared
 // components; $filter, $select and $orderby name columns, so each list has its own, with its declared
 // filters as examples.
@@ -421,6 +430,7 @@ bj::object components(std::optional<std::string_view> list_path) {
                  text_content(constant_text(http::texts::kInvalidJson)));
     if (list_path) responses[kBadOptionResponse] = bad_option();
     responses["Unauthorized"] = unauthorized();
+    responses["Forbidden"] = forbidden();
     responses["MethodNotAllowed"] =
         response("A method this path does not list; for a POST, the method its " +
                      listing(http::texts::kMethodOverrideHeaders) + " header names (the first present).",
@@ -452,6 +462,7 @@ bj::object operation(std::string_view id, std::string_view tag, std::string_view
 void add_responses(bj::object& op, bj::object specific, bool database, bool post = false) {
     bj::object responses = std::move(specific);
     responses["401"] = reference("Unauthorized");
+    responses["403"] = reference("Forbidden");
     if (post) responses["405"] = reference("MethodNotAllowed");
     responses["500"] = reference(database ? "DatabaseServerError" : "ServerError");
     op["security"] = security();

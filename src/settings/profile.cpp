@@ -99,9 +99,10 @@ Profile Profile::parse(std::string_view bytes) {
         if (line.front() == '[') {
             const auto close = line.rfind(']');
             if (close == std::string_view::npos) continue;
-            const auto [it, added] =
-                profile.sections_.try_emplace(text::upper_case(trim(line.substr(1, close - 1))));
+            const auto name = trim(line.substr(1, close - 1));
+            const auto [it, added] = profile.sections_.try_emplace(text::upper_case(name));
             section = added ? &it->second : nullptr;
+            if (added) profile.section_names_.emplace_back(name);
             continue;
         }
         const auto equals = line.find('=');

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace settings {
 
@@ -39,7 +40,11 @@ public:
     // applies), empty text when the key is present with an empty value.
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
 
+    // The sections' names as first written in the file, in the file's order (a repeated section once).
+    const std::vector<std::string>& section_names() const { return section_names_; }
+
 private:
+    std::vector<std::string> section_names_;
     using Keys = std::map<std::string, std::string>;
     std::map<std::string, Keys> sections_; // by upper-cased section name, then upper-cased key name
 };

@@ -2,6 +2,8 @@
 #include "settings/settings.h"
 
 #include "settings/profile.h"
+#include "text/ascii.h"
+#include "text/trim.h"
 
 #include <optional>
 #include <system_error>
@@ -35,8 +37,23 @@ ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) 
         // An unreadable file accepts nobody, which is the safe side.
         const auto profile = load_if_readable(settings_file);
         if (!profile) return {};
-        return {profile->get(kSectionName, "ApiUser").value_or(""),
-                profile->get(kSectionName, "ApiPassword").value_or("")};
+        ApiCredentials credentials{profile->get(kSectionName, "ApiUser").value_or(""),
+                                   profile->get(kSectionName, "ApiPassword").value_or(""),
+                                   profile->get(kSectionName, "ApiPasswordHash").value_or(""),
+                                   {}};
+        for (const auto& section : profile->section_names()) {
+            const auto prefix = kClientSectionPrefix.size();
+            if (section.size() <= prefix || !text::iequals_ascii(std::string_view(section).substr(0, prefix), kClientSectionPrefix) ||
+                (section[prefix] != ' ' && section[prefix] != '\t'))
+                continue;
+            ClientCredentials client;
+            client.user = std::string(text::trim(std::string_view(section).substr(prefix), text::kIniBlanks));
+            client.password = profile->get(section, "Password").value_or("");
+            client.password_hash = profile->get(section, "PasswordHash").value_or("");
+            client.allow = profile->get(section, "Allow").value_or("");
+            credentials.clients.push_back(std::move(client));
+        }
+        return credentials;
     } catch (...) {
         return {};
     }

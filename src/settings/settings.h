@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace settings {
 
@@ -19,11 +20,26 @@ inline constexpr std::string_view kSectionName = "DEFAULT";
 // read "Api.ini".
 std::filesystem::path settings_path(const std::filesystem::path& executable);
 
-// The credentials that HTTP Basic authentication accepts (keys ApiUser and ApiPassword). Both are empty
-// when the file, the section or a key is missing or unreadable; empty values accept nobody.
+// The prefix of a client's section: "[Client reporting]" describes the client whose user name is
+// "reporting" (the prefix in any case, then blanks).
+inline constexpr std::string_view kClientSectionPrefix = "Client";
+
+// A client of its own: its section's keys Password or PasswordHash, and Allow (its rights, as written).
+struct ClientCredentials {
+    std::string user;
+    std::string password;
+    std::string password_hash;
+    std::string allow;
+};
+
+// The credentials that HTTP Basic authentication accepts: keys ApiUser and ApiPassword, or ApiPasswordHash
+// in place of the password, of section DEFAULT, and the clients' sections. All are empty when the file is
+// missing or unreadable; empty values accept nobody.
 struct ApiCredentials {
     std::string user;
     std::string password;
+    std::string password_hash;
+    std::vector<ClientCredentials> clients;
 };
 ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) noexcept;
 

@@ -1,0 +1,38 @@
+// The cryptographic primitives in a build without OpenSSL: none; see crypto.h.
+#include "http/crypto.h"
+
+#include <stdexcept>
+
+namespace http {
+namespace {
+
+[[noreturn]] void unavailable() {
+    throw std::runtime_error("this build of WinZorvelAPI has no OpenSSL, which hashed passwords need");
+}
+
+} // namespace
+
+bool crypto_available() {
+    return false;
+}
+
+std::string random_bytes(std::size_t) {
+    unavailable();
+}
+
+std::string pbkdf2_sha256(std::string_view, std::string_view, unsigned, std::size_t) {
+    unavailable();
+}
+
+Digest hmac_sha256(std::string_view, std::string_view) {
+    unavailable();
+}
+
+bool same_bytes(std::string_view a, std::string_view b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace http

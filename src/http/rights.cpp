@@ -1,0 +1,62 @@
+// Rights; see rights.h.
+#include "http/rights.h"
+
+#include "text/trim.h"
+
+namespace http {
+
+std::vector<Right> parse_rights(std::string_view list, std::vector<std::string>& problems) {
+    std::vector<Right> rights;
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        const auto item = text::trim(list.substr(0, comma), text::kControlBlanks);
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+        if (item.empty()) continue;
+        const auto blank = item.find_first_of(" \t");
+        const auto path = blank == std::string_view::npos
+                              ? std::string_view{}
+                              : text::trim(item.substr(blank), text::kControlBlanks);
+        if (path.empty() || path.find_first_of(" \t") != std::string_view::npos ||
+            (path != "*" && path.front() != '/')) {
+            std::string problem(1, '"');
+            problem.append(item).append("\" is not METHOD /path (or METHOD *)");
+            problems.push_back(std::move(problem));
+            continue;
+        }
+        Right right{std::string(item.substr(0, blank)), std::string(path)};
+        for (auto& c : right.method)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        // "/bancos/" and "//bancos" name the route "/bancos", as the router reads them.
+        if (right.path != "*") {
+            std::string clean;
+            std::string_view rest = right.path;
+            while (!rest.empty()) {
+                const auto slash = rest.find('/');
+                const auto segment = rest.substr(0, slash);
+                if (!segment.empty()) {
+                    clean += '/';
+                    clean += segment;
+                }
+                rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            }
+            if (clean.empty()) clean += '/';
+            right.path = std::move(clean);
+        }
+        rights.push_back(std::move(right));
+    }
+    return rights;
+}
+
+bool allows(const std::vector<Right>& rights, std::string_view method, std::string_view route_path) {
+    for (const auto& right : rights) {
+        if (right.method != "*" && right.method != method) continue;
+        if (right.path == "*" || right.path == route_path) return true;
+        // A resource's keyed routes belong to it.
+        if (right.path != "/" && route_path.size() > right.path.size() && route_path.starts_with(right.path) &&
+            route_path[right.path.size()] == '/')
+            return true;
+    }
+    return false;
+}
+
+} // namespace http
