@@ -3,12 +3,12 @@
 
 #include "app/service.h"
 #include "app/version.h"
+#include "http/password_hash.h"
+#include "logging/logging.h"
 #include "settings/settings.h"
 #include "text/ascii.h"
 #include "text/path.h"
-
-#include "http/password_hash.h"
-#include "logging/logging.h"
+#include "text/wipe.h"
 
 #include <fstream>
 #include <iostream>
@@ -125,14 +125,7 @@ Reply hash_password(std::istream& input) {
     std::string password;
     std::getline(input, password);
     if (!password.empty() && password.back() == '\r') password.pop_back();
-    struct Wipe {
-        std::string& secret;
-        ~Wipe() {
-            volatile char* p = secret.data();
-            for (std::size_t i = 0; i < secret.size(); ++i)
-                p[i] = 0;
-        }
-    } wipe{password};
+    const text::WipeOnExit wipe{password};
     if (password.empty()) return {true, "No password on standard input\n", 1};
     if (password.find(':') != std::string::npos)
         return {true, "The password contains \":\", which Basic authentication cannot carry\n", 1};

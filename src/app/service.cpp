@@ -13,6 +13,7 @@
 #include "settings/listening.h"
 #include "settings/settings.h"
 #include "text/path.h"
+#include "text/wipe.h"
 
 namespace app {
 namespace {
@@ -85,14 +86,7 @@ bool names_a_route(const http::Right& right, const std::vector<http::RegisteredR
 std::shared_ptr<http::TlsContext> load_certificate(settings::Listening& listening) {
     http::TlsFiles files{listening.certificate_file, listening.private_key_file,
                          std::move(listening.certificate_password)};
-    struct Wipe {
-        std::string& secret;
-        ~Wipe() {
-            volatile char* p = secret.data();
-            for (std::size_t i = 0; i < secret.size(); ++i)
-                p[i] = 0;
-        }
-    } wipe{files.password};
+    const text::WipeOnExit wipe{files.password};
     return http::TlsContext::load(files);
 }
 
