@@ -4,6 +4,7 @@
 #include "db/statements.h"
 #include "http/negotiation.h"
 #include "resources/texts.h"
+#include "text/trim.h"
 
 #include <boost/beast/core/string.hpp>
 
@@ -12,20 +13,13 @@
 namespace resources {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
 // The comma-separated items of an option, each without its surrounding blanks; none may be empty.
 std::vector<std::string_view> items(std::string_view option, std::string_view value) {
     std::vector<std::string_view> list;
     for (std::size_t start = 0;;) {
         const auto comma = value.find(',', start);
-        const auto item = trimmed(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        const auto count = comma == std::string_view::npos ? comma : comma - start;
+        const auto item = text::trim(value.substr(start, count), text::kListBlanks);
         if (item.empty()) throw BadOption(std::string(option) + ": a column name is missing");
         list.push_back(item);
         if (comma == std::string_view::npos) return list;
@@ -77,14 +71,14 @@ ListOptions read_options(const http::QueryDict& query) {
             const auto names = items(name, value);
             for (const auto item : names) {
                 OrderColumn column{std::string(item), false};
-                if (const auto blank = item.find_last_of(kBlanks); blank != std::string_view::npos) {
+                if (const auto blank = item.find_last_of(text::kListBlanks); blank != std::string_view::npos) {
                     const auto direction = item.substr(blank + 1);
                     if (boost::beast::iequals(direction, "desc"))
                         column.descending = true;
                     else if (!boost::beast::iequals(direction, "asc"))
                         throw BadOption(std::string(name) + ": \"" + std::string(item) +
                                         "\" must be a column name, followed by asc or desc or nothing");
-                    column.name = trimmed(item.substr(0, blank));
+                    column.name = text::trim(item.substr(0, blank), text::kListBlanks);
                 }
                 options.order.push_back(std::move(column));
             }

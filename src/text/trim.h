@@ -7,6 +7,8 @@
 //   kControlBlanks    every control character and the blank: around header values such as Authorization,
 //                     and around a column text that may hold JSON
 //   kKeyBlanks        leading blanks before a path key, which the integer conversion skips
+//   kListBlanks       blanks around the items of a comma list: HTTP's Accept-style header lists (its
+//                     optional white space) and the column lists of the list options
 #pragma once
 
 #include <string_view>
@@ -21,6 +23,7 @@ inline constexpr std::string_view
                    "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F ",
                    33);
 inline constexpr std::string_view kKeyBlanks = " ";
+inline constexpr std::string_view kListBlanks = " \t";
 
 constexpr std::string_view trim_start(std::string_view s, std::string_view blanks) {
     const auto first = s.find_first_not_of(blanks);
