@@ -15,6 +15,8 @@
 #include "text/path.h"
 #include "text/wipe.h"
 
+#include <charconv>
+
 namespace app {
 namespace {
 
@@ -25,6 +27,21 @@ logging::Level log_level(const std::filesystem::path& settings_file, const loggi
     if (const auto level = logging::parse_level(name)) return *level;
     log.warning("unknown LogLevel \"" + name + "\" (expected error, warning, info or debug); using info");
     return logging::Level::info;
+}
+
+// After how many refused logins within a minute an address is slowed: FailedLoginsPerMinute, 20 when
+// missing, 0 to never slow.
+int failed_logins_per_minute(const std::filesystem::path& settings_file, const logging::Logger& log) {
+    constexpr int kDefault = 20;
+    const std::string text = settings::read_value(settings_file, settings::kFailedLoginsPerMinuteKey);
+    if (text.empty()) return kDefault;
+    int value = -1;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (error == std::errc() && ptr == end && value >= 0 && value <= 1000000) return value;
+    log.warning("FailedLoginsPerMinute \"" + text + "\" is not a whole number from 0 to 1000000; using " +
+                std::to_string(kDefault));
+    return kDefault;
 }
 
 // Where the settings point now, for the start line: names only, never the login's password.
@@ -167,8 +184,13 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     front_.use(http::json_step());
     front_.use(http::cors_step());
     if (!options_.metrics) options_.metrics = std::make_shared<http::Metrics>();
-    front_.use(http::count_failed_logins_step(options_.metrics));
-    front_.use(http::basic_auth_step(credentials_, &front_.router(), &log_));
+    if (!options_.login_throttle) {
+        http::LoginThrottle::Limits limits;
+        limits.failures_per_minute = failed_logins_per_minute(settings_file_, log_);
+        options_.login_throttle = std::make_shared<http::LoginThrottle>(limits, options_.clock);
+    }
+    front_.use(http::basic_auth_step(credentials_, &front_.router(),
+                                     {&log_, options_.metrics, options_.login_throttle}));
     auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse) {
         return lease_database(file, *pool, reuse);
     };

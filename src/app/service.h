@@ -1,8 +1,9 @@
 // The service module: what the process does whatever host runs it.
 //
-// Creation reads the accepted credentials and the log level once, installs the pipeline steps (JSON, CORS,
-// the failed-login count, authentication) and registers every route (the monitoring routes GET /ready and
-// GET /metrics among them, monitoring.h), the last being GET /openapi.json, whose document describes
+// Creation reads the accepted credentials, the log level and FailedLoginsPerMinute once, installs the
+// pipeline steps (compression, JSON, CORS, authentication, which reports refused logins to the metrics,
+// the log and the server's LoginThrottle) and registers every route (the monitoring routes GET /ready
+// and GET /metrics among them, monitoring.h), the last being GET /openapi.json, whose document describes
 // the routes registered up to then (routes a test adds through front() later are not in it); start reads
 // where to listen (plain HTTP on 8082 unless HttpPort says otherwise, HTTPS when HttpsPort is set, with
 // its certificate) and opens the listeners on 0.0.0.0; stop closes them.

@@ -8,6 +8,8 @@
 #include <boost/beast/core/detail/base64.hpp>
 #include <boost/beast/core/string.hpp>
 
+#include <algorithm>
+
 namespace http {
 namespace {
 
@@ -54,18 +56,20 @@ std::string_view right_path(std::string_view route_path) {
 
 enum class Check { accepted, refused, needs_hash };
 
-// Whether `password` is the identity's. With a hash: from the memory of verified logins, or by the slow
-// hash when `slow_allowed`, remembered when it matches.
+// Whether `password` is the identity's. With a hash: from the memory of verified logins or, where waiting
+// is allowed, by the slow hash.
 Check check_password(std::string_view user, std::string_view password, std::string_view clear,
                      const std::optional<PasswordHash>& hash, VerifiedLogins* verified, bool slow_allowed) {
     if (!hash) return !clear.empty() && same_secret(password, clear) ? Check::accepted : Check::refused;
     if (!verified) return Check::refused;
     const auto now = VerifiedLogins::Clock::now();
-    if (verified->remembers(user, password, *hash, now)) return Check::accepted;
-    if (!slow_allowed) return Check::needs_hash;
-    if (!verify_password(password, *hash)) return Check::refused;
-    verified->remember(user, password, *hash, now);
-    return Check::accepted;
+    if (!slow_allowed) return verified->remembers(user, password, *hash, now) ? Check::accepted : Check::needs_hash;
+    return verified->verify(user, password, *hash, now) ? Check::accepted : Check::refused;
+}
+
+bool any_hash(const Credentials& accepted) {
+    return accepted.password_hash ||
+           std::ranges::any_of(accepted.clients, [](const Client& client) { return client.password_hash.has_value(); });
 }
 
 } // namespace
@@ -116,9 +120,13 @@ std::vector<std::string> split_credentials(std::string_view text) {
 }
 
 Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, const Router* routes,
-                     const logging::Logger* log) {
-    return [credentials = std::move(credentials), routes, log](Request& request, Response& response,
-                                                               const Next& next) {
+                     LoginWatch watch) {
+    return [credentials = std::move(credentials), routes, watch = std::move(watch)](
+               Request& request, Response& response, const Next& next) {
+        const auto unauthorized = [&](std::string_view text) {
+            response.send(401, text);
+            if (watch.metrics) watch.metrics->failed_login();
+        };
         std::string_view given = request.header(texts::kAuthorizationHeader);
         bool found = !text::trim(given, text::kControlBlanks).empty();
         if (!found) {
@@ -131,7 +139,7 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
             }
         }
         if (!found) {
-            response.send(401, texts::kAuthorizationNotFound);
+            unauthorized(texts::kAuthorizationNotFound);
             response.add_header(std::string(texts::kWwwAuthenticateHeader),
                                 std::string(texts::kWwwAuthenticate));
             return;
@@ -142,7 +150,7 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
         if (trimmed.size() <= scheme ||
             !boost::beast::iequals(trimmed.substr(0, scheme), texts::kBasicScheme) ||
             trimmed[scheme] != ' ') {
-            response.send(401, texts::kInvalidAuthorizationType);
+            unauthorized(texts::kInvalidAuthorizationType);
             return;
         }
         const auto pieces = split_credentials(text::to_valid_utf8(decode_base64(trimmed.substr(scheme + 1))));
@@ -153,12 +161,14 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
         const auto current = credentials->get();
         const Credentials& accepted = *current;
         const auto refuse = [&] {
-            if (log)
-                log->warning("login refused for user \"" + loggable_user(pieces[0]) + "\" from " +
-                             std::string(request.client()));
-            response.send(401, texts::kUnauthorized);
+            if (watch.log)
+                watch.log->warning("login refused for user \"" + loggable_user(pieces[0]) + "\" from " +
+                                   std::string(request.client()));
+            if (watch.throttle) watch.throttle->failed(request.client());
+            unauthorized(texts::kUnauthorized);
         };
         if (pieces[0].empty() || pieces[1].empty()) return refuse();
+        const bool slow_allowed = !response.on_io_thread;
         // ApiUser first, then the clients; every user name is compared, so timing does not tell which
         // one matched.
         const Client* client = nullptr;
@@ -166,11 +176,15 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
         for (const auto& candidate : accepted.clients)
             if (same_secret(pieces[0], candidate.user) && !api_user && !client) client = &candidate;
         if (!api_user && !client) {
-            // Compared anyway, as ever, so that an unknown user takes as long as a wrong password.
+            // An unknown user costs what a wrong password of a known one does, so that the answer's speed
+            // does not tell which user names exist: the clear comparison, or a hash of the same cost.
             (void)same_secret(pieces[1], accepted.password);
+            if (any_hash(accepted) && credentials->verified()) {
+                if (!slow_allowed) return response.decline(Response::Decline::not_now);
+                (void)verify_password(pieces[1], credentials->decoy());
+            }
             return refuse();
         }
-        const bool slow_allowed = !response.deadline;
         const Check check =
             api_user ? check_password(pieces[0], pieces[1], accepted.password, accepted.password_hash,
                                       credentials->verified(), slow_allowed)

@@ -8,14 +8,19 @@
 //
 // An identity's password is either kept as it was written or as a password hash (password_hash.h). A
 // hash is checked once: a verified login is then remembered for a while (VerifiedLogins), so later
-// requests cost an HMAC rather than the slow hash. A request tried on the I/O thread under a deadline
-// that would need the slow hash declines and runs again on a worker.
+// requests cost an HMAC rather than the slow hash. A request handled on an I/O thread that would need the
+// slow hash declines and runs again on a worker, whatever its route: the I/O thread never computes one.
+// While any identity has a hash, an unknown user name costs a hash too, so that the answer's speed does
+// not tell which names exist. Refused logins are reported to a LoginThrottle, which slows an address
+// that keeps guessing.
 //
 // The credentials come from the Authorization header or, when the header is absent or blank, from a query
 // parameter of that name (any case). The decoded text is cut at every ":" (a quoted piece may hold one);
 // the first two pieces are the user name and the password.
 #pragma once
 
+#include "http/login_throttle.h"
+#include "http/metrics.h"
 #include "http/password_hash.h"
 #include "http/rights.h"
 #include "http/router.h"
@@ -52,7 +57,13 @@ struct Credentials {
 class AcceptedCredentials {
 public:
     explicit AcceptedCredentials(Credentials initial) {
-        if (crypto_available()) verified_ = std::make_unique<VerifiedLogins>();
+        if (crypto_available()) {
+            verified_ = std::make_unique<VerifiedLogins>();
+            // Random bytes in place of a hash: nothing matches them, and checking costs a real hash.
+            decoy_.iterations = kHashIterations;
+            decoy_.salt = random_bytes(kSaltBytes);
+            decoy_.hash = random_bytes(kHashBytes);
+        }
         set(std::move(initial));
     }
     void set(Credentials credentials) {
@@ -61,17 +72,27 @@ public:
     std::shared_ptr<const Credentials> get() const { return current_.load(); }
     // The memory of logins verified against a hash; null in a build without OpenSSL.
     VerifiedLogins* verified() const { return verified_.get(); }
+    // A hash no password matches, checked for unknown users so that they cost what a known one does.
+    const PasswordHash& decoy() const { return decoy_; }
 
 private:
     std::atomic<std::shared_ptr<const Credentials>> current_;
     std::unique_ptr<VerifiedLogins> verified_;
+    PasswordHash decoy_;
+};
+
+// Where the step reports refused logins; each part is optional.
+struct LoginWatch {
+    const logging::Logger* log = nullptr;   // warned of each refusal, with the address and the user name
+    std::shared_ptr<Metrics> metrics;       // counts every 401 of the step
+    std::shared_ptr<LoginThrottle> throttle; // told the address of each refusal
 };
 
 // Basic authentication against the identities in force when each request arrives. `routes` tells which
-// route a request is for, for the clients' rights (the request path itself without it); `log` receives
-// the failed logins (none logged without it). Both must outlive the step.
+// route a request is for, for the clients' rights (the request path itself without it); `watch` is told
+// of the refused logins. The router and the logger must outlive the step.
 Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> accepted, const Router* routes = nullptr,
-                     const logging::Logger* log = nullptr);
+                     LoginWatch watch = {});
 
 // The 403 answer's text: client "<user>" may not <METHOD> <path>.
 std::string forbidden_message(std::string_view user, std::string_view method, std::string_view path);

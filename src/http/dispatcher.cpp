@@ -34,7 +34,8 @@ Dispatcher::Decision Dispatcher::admit(Blocking blocking, std::string_view targe
 }
 
 bool Dispatcher::answered_here(std::string_view target, const Decision& decision, Response::Decline declined) {
-    if (!decision.deadline) return true; // nothing that never waits declines
+    // A handler that never waits declines only when a step before it would have to (not_now).
+    if (!decision.deadline) return declined == Response::Decline::no;
     switch (declined) {
     case Response::Decline::no:
         slow_targets_.forget(target);

@@ -4,7 +4,8 @@
 // A request gets the busy answer, without being processed, when `max_in_flight` requests are already in
 // processing, or when it may wait on a database while more than `answer_budget` bytes of answers wait for
 // clients that read slowly: taking it would only add to them. Otherwise:
-// - a handler that never waits runs here, on the connection's I/O thread;
+// - a handler that never waits runs here, on the connection's I/O thread (unless a step before it
+//   declines because it would wait: a password's slow hash; it then runs on the worker pool);
 // - one that rarely waits is tried here first, under a deadline `inline_budget` away: a quick answer spares
 //   the hand-over to a worker and back, which costs more than a small list itself. If it declines, it runs
 //   on the worker pool; if it declined because its work takes too long, its target is remembered

@@ -94,6 +94,10 @@ public:
     // Set when a handler that rarely waits is tried on the connection's own I/O thread: it finishes by
     // then, or declines (and is run once more, on the worker pool, with a fresh response).
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // Set whenever the request is handled on the connection's I/O thread (with or without a deadline):
+    // nothing may wait there, so a step that would (a password's slow hash) declines with not_now and the
+    // request runs again on the worker pool.
+    bool on_io_thread = false;
     // Why the handler declined: it cannot answer without waiting now (no connection at hand, a lock
     // held), or its work takes longer than the deadline allows, as it would again next time.
     enum class Decline { no, not_now, too_slow };

@@ -157,11 +157,4 @@ void Metrics::write(Exposition& out) const {
                failed_logins_.load(std::memory_order_relaxed));
 }
 
-Step count_failed_logins_step(std::shared_ptr<Metrics> metrics) {
-    return [metrics = std::move(metrics)](Request&, Response& response, const Next& next) {
-        next();
-        if (response.status == 401) metrics->failed_login();
-    };
-}
-
 } // namespace http

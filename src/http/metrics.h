@@ -5,11 +5,10 @@
 // its body bytes, and its time from the request read to the answer handed to the write, in a histogram. The counters
 // are relaxed atomics in tables sized when the routes are known (set_routes, before the server starts), so
 // counting takes no lock and allocates nothing. TLS handshakes are counted by the TLS session, failed
-// logins by the authentication step's caller (count_failed_logins_step). The answer budget in use is read
+// logins by the authentication step. The answer budget in use is read
 // from the server's dispatcher when the counters are written.
 #pragma once
 
-#include "http/steps.h"
 
 #include <array>
 #include <atomic>
@@ -95,8 +94,5 @@ private:
     std::atomic<const Dispatcher*> dispatcher_{nullptr};
 };
 
-// Placed just before the authentication step: counts its refusals (401; nothing after it answers 401) as
-// failed logins.
-Step count_failed_logins_step(std::shared_ptr<Metrics> metrics);
 
 } // namespace http

@@ -102,10 +102,7 @@ Digest VerifiedLogins::digest(std::string_view user, std::string_view password,
     return result;
 }
 
-bool VerifiedLogins::remembers(std::string_view user, std::string_view password, const PasswordHash& stored,
-                               Clock::time_point now) {
-    const Digest key = digest(user, password, stored);
-    const std::lock_guard lock(mutex_);
+bool VerifiedLogins::remembered(const Digest& key, Clock::time_point now) {
     const auto it = until_.find(key);
     if (it == until_.end()) return false;
     if (it->second > now) return true;
@@ -113,10 +110,7 @@ bool VerifiedLogins::remembers(std::string_view user, std::string_view password,
     return false;
 }
 
-void VerifiedLogins::remember(std::string_view user, std::string_view password, const PasswordHash& stored,
-                              Clock::time_point now) {
-    const Digest key = digest(user, password, stored);
-    const std::lock_guard lock(mutex_);
+void VerifiedLogins::remember(const Digest& key, Clock::time_point now) {
     if (until_.size() >= kRememberedLogins && !until_.contains(key)) {
         std::erase_if(until_, [now](const auto& entry) { return entry.second <= now; });
         // Still full: the login closest to being forgotten makes room.
@@ -126,6 +120,48 @@ void VerifiedLogins::remember(std::string_view user, std::string_view password, 
             }));
     }
     until_[key] = now + kRememberFor;
+}
+
+bool VerifiedLogins::remembers(std::string_view user, std::string_view password, const PasswordHash& stored,
+                               Clock::time_point now) {
+    const Digest key = digest(user, password, stored);
+    const std::lock_guard lock(mutex_);
+    return remembered(key, now);
+}
+
+void VerifiedLogins::remember(std::string_view user, std::string_view password, const PasswordHash& stored,
+                              Clock::time_point now) {
+    const Digest key = digest(user, password, stored);
+    const std::lock_guard lock(mutex_);
+    remember(key, now);
+}
+
+bool VerifiedLogins::verify(std::string_view user, std::string_view password, const PasswordHash& stored,
+                            Clock::time_point now) {
+    const Digest key = digest(user, password, stored);
+    std::unique_lock lock(mutex_);
+    if (remembered(key, now)) return true;
+    if (verifying_.contains(key)) {
+        verified_.wait(lock, [&] { return !verifying_.contains(key); });
+        // The other request's result: remembered when the password matched.
+        return until_.contains(key);
+    }
+    verifying_.insert(key);
+    lock.unlock();
+    bool matches = false;
+    try {
+        matches = verify_password(password, stored);
+    } catch (...) {
+        lock.lock();
+        verifying_.erase(key);
+        verified_.notify_all();
+        throw;
+    }
+    lock.lock();
+    if (matches) remember(key, now);
+    verifying_.erase(key);
+    verified_.notify_all();
+    return matches;
 }
 
 } // namespace http

@@ -17,10 +17,12 @@
 #include "http/crypto.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -59,13 +61,23 @@ public:
                    Clock::time_point now);
     void remember(std::string_view user, std::string_view password, const PasswordHash& stored,
                   Clock::time_point now);
+    // Whether `password` is the one `stored` was made from: from the memory when it remembers the login,
+    // else by the slow hash, remembered when it matches. Requests that bring the same login while its
+    // hash is being computed wait for that one result instead of computing it again each: a client that
+    // opens many connections at once costs one slow hash, not one per connection.
+    bool verify(std::string_view user, std::string_view password, const PasswordHash& stored,
+                Clock::time_point now);
 
 private:
     Digest digest(std::string_view user, std::string_view password, const PasswordHash& stored) const;
+    bool remembered(const Digest& key, Clock::time_point now); // mutex_ held
+    void remember(const Digest& key, Clock::time_point now);   // mutex_ held
 
     std::string key_;
     std::mutex mutex_;
     std::map<Digest, Clock::time_point> until_; // when each remembered login is forgotten
+    std::set<Digest> verifying_;                // logins whose slow hash is being computed
+    std::condition_variable verified_;          // one of them is done
 };
 
 } // namespace http

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "http/front.h"
+#include "http/login_throttle.h"
 #include "http/metrics.h"
 #include "http/tls.h"
 #include "logging/logging.h"
@@ -44,6 +45,9 @@ struct ServerOptions {
     std::shared_ptr<timing::Clock> clock = timing::steady_clock();
     // Where answers and TLS handshakes are counted; none when null. Its routes are the front's router's.
     std::shared_ptr<Metrics> metrics;
+    // Paces the requests of addresses that keep failing to log in (its failures are reported by the
+    // authentication step); none when null.
+    std::shared_ptr<LoginThrottle> login_throttle;
 };
 
 struct Listener {

@@ -102,6 +102,7 @@ struct Server::Impl {
     boost::asio::thread_pool workers;
     Dispatcher dispatcher;
     Metrics* const metrics; // options.metrics, or null
+    LoginThrottle* const throttle; // options.login_throttle, or null
     MemoryTidy tidy; // its timer lives on the first context
 
     // The stop. Requests admitted whose answer is not written yet, which a stop waits for; and those whose

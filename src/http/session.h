@@ -65,6 +65,7 @@ public:
     }
 
     void expire_if_due(timing::Clock::time_point now) override {
+        if (parked_ && parked_->turn <= now) return resume();
         if (deadline_ > now) return;
         deadline_ = kNoDeadline;
         drop();
@@ -127,11 +128,15 @@ public:
 
     // Ends the connection in order: for TLS with a closing message first.
     void close() {
+        const auto keep_until_return = std::move(parked_self_);
+        parked_.reset();
         if (std::exchange(closing_, true)) return;
         Transport<Stream>::close(*this);
     }
     // Ends the connection at once (it failed, or the client went away).
     void drop() {
+        const auto keep_until_return = std::move(parked_self_);
+        parked_.reset();
         closing_ = true;
         beast::error_code ignored;
         lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -160,6 +165,30 @@ private:
         parser_.reset();
         request.set_client(client_);
         const bool head = request.method() == "HEAD";
+        if (server_.throttle != nullptr) {
+            // An address that keeps failing to log in waits for its turn, holding no thread and no slot;
+            // the sweep takes the request up again then.
+            const auto turn = server_.throttle->turn(client_, started_);
+            if (!turn) return drop();
+            if (*turn > started_) {
+                parked_.emplace(Parked{std::move(request), keep_alive, head, *turn});
+                parked_self_ = this->shared_from_this();
+                return;
+            }
+        }
+        process(std::move(request), keep_alive, head);
+    }
+
+    // The request's turn came.
+    void resume() {
+        const auto keep_until_return = std::move(parked_self_);
+        Parked parked = std::move(*parked_);
+        parked_.reset();
+        if (closing_) return;
+        process(std::move(parked.request), parked.keep_alive, parked.head);
+    }
+
+    void process(Request&& request, bool keep_alive, bool head) {
         if (server_.log.enabled(logging::Level::info))
             access_.assign(request.method()).append(" ").append(Front::loggable_target(request.target()));
 
@@ -177,6 +206,7 @@ private:
         if (decision.place == Dispatcher::Place::here) {
             Response response = server_.new_response();
             response.deadline = decision.deadline;
+            response.on_io_thread = true;
             server_.front.handle(request, response);
             if (dispatcher.answered_here(request.target(), decision, response.declined)) {
                 handled();
@@ -288,6 +318,17 @@ private:
 
     // The first read of a request; the parser reads the rest. Most requests fit.
     static constexpr std::size_t kFirstRead = 1024;
+
+    // A request waiting for its turn (LoginThrottle), kept with the session itself, which nothing else
+    // holds while it waits.
+    struct Parked {
+        Request request;
+        bool keep_alive;
+        bool head;
+        timing::Clock::time_point turn;
+    };
+    std::optional<Parked> parked_;
+    std::shared_ptr<Session> parked_self_;
 
     Stream stream_;
     beast::flat_buffer buffer_;

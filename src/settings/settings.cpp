@@ -59,13 +59,17 @@ ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) 
     }
 }
 
-std::string read_log_level(const std::filesystem::path& settings_file) noexcept {
+std::string read_value(const std::filesystem::path& settings_file, std::string_view key) noexcept {
     try {
         const auto profile = load_if_readable(settings_file);
-        return profile ? profile->get(kSectionName, "LogLevel").value_or("") : std::string();
+        return profile ? profile->get(kSectionName, key).value_or("") : std::string();
     } catch (...) {
         return {};
     }
+}
+
+std::string read_log_level(const std::filesystem::path& settings_file) noexcept {
+    return read_value(settings_file, "LogLevel");
 }
 
 } // namespace settings

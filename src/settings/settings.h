@@ -46,4 +46,9 @@ ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) 
 // The value of the key LogLevel; empty when it (or the file) is missing or unreadable.
 std::string read_log_level(const std::filesystem::path& settings_file) noexcept;
 
+// The key that sets after how many refused logins within a minute an address is slowed.
+inline constexpr std::string_view kFailedLoginsPerMinuteKey = "FailedLoginsPerMinute";
+// The value of a key of the [DEFAULT] section; empty when it (or the file) is missing or unreadable.
+std::string read_value(const std::filesystem::path& settings_file, std::string_view key) noexcept;
+
 } // namespace settings

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fcntl.h>
+#include <thread>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -322,6 +324,79 @@ TEST(PasswordHash, VerifiedLoginsAreRememberedForAWhileAndBounded) {
     EXPECT_FALSE(memory.remembers("first", "pw", *stored, start));
     EXPECT_TRUE(memory.remembers("user1", "pw", *stored, start + std::chrono::seconds(2)));
     EXPECT_TRUE(memory.remembers("last", "pw", *stored, start + std::chrono::seconds(2)));
+}
+
+// On a connection's I/O thread the step never computes the slow hash: a login not remembered yet, and an
+// unknown user while some identity has a hash (it costs a hash elsewhere), decline to run on a worker;
+// there they are decided. A clear password is decided anywhere.
+TEST(PasswordHash, TheSlowHashNeverRunsOnAnIOThread) {
+    std::string why;
+    http::Credentials credentials;
+    credentials.user = kUser;
+    credentials.password = kPassword;
+    credentials.clients.push_back({"hashed", "", http::parse_password_hash(hashed_secret(), why), {}});
+    std::vector<std::string> problems;
+    credentials.clients.back().rights = http::parse_rights("GET *", problems);
+    const auto step = http::basic_auth_step(std::make_shared<const http::AcceptedCredentials>(credentials));
+    struct Case {
+        std::string user, password;
+        bool declines_on_io_thread;
+        int status; // on a worker (200: passed on)
+    };
+    for (const auto& c : std::vector<Case>{{"hashed", kHashedPassword, true, 200},
+                                           {"hashed", "wrong", true, 401},
+                                           {"nobody", kHashedPassword, true, 401},
+                                           {kUser, kPassword, false, 200},
+                                           {kUser, "wrong", false, 401}}) {
+        for (const bool on_io_thread : {true, false}) {
+            boost::beast::http::fields headers;
+            headers.set("Authorization", testing_http::basic(c.user, c.password));
+            http::Request request("GET", "/ping", std::move(headers), {});
+            http::Response response;
+            response.on_io_thread = on_io_thread;
+            bool passed = false;
+            step(request, response, [&] { passed = true; });
+            const bool declined = response.declined == http::Response::Decline::not_now;
+            SCOPED_TRACE(c.user + ":" + c.password + (on_io_thread ? " on an I/O thread" : " on a worker"));
+            if (on_io_thread && c.declines_on_io_thread) {
+                EXPECT_TRUE(declined);
+                EXPECT_FALSE(passed);
+                continue;
+            }
+            EXPECT_FALSE(declined);
+            EXPECT_EQ(passed ? 200 : response.status, c.status);
+        }
+    }
+    // Once verified, the login is remembered and decided on the I/O thread too.
+    boost::beast::http::fields headers;
+    headers.set("Authorization", testing_http::basic("hashed", kHashedPassword));
+    http::Request request("GET", "/ping", std::move(headers), {});
+    http::Response response;
+    response.on_io_thread = true;
+    bool passed = false;
+    step(request, response, [&] { passed = true; });
+    EXPECT_TRUE(passed);
+}
+
+// Requests that bring the same login at once wait for one slow hash and all get its result.
+TEST(PasswordHash, ConcurrentLoginsShareTheResult) {
+    std::string why;
+    const auto stored = http::parse_password_hash(hashed_secret(), why);
+    ASSERT_TRUE(stored);
+    http::VerifiedLogins memory;
+    const auto now = http::VerifiedLogins::Clock::now();
+    std::vector<std::thread> threads;
+    std::array<bool, 8> results{};
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] {
+            results[i] = memory.verify("hashed", i % 2 == 0 ? kHashedPassword : "wrong", *stored, now);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i], i % 2 == 0) << i;
+    EXPECT_TRUE(memory.remembers("hashed", kHashedPassword, *stored, now));
+    EXPECT_FALSE(memory.remembers("hashed", "wrong", *stored, now));
 }
 
 // The built program, as an administrator runs it: the password on standard input, its hash printed.

@@ -105,6 +105,8 @@ TEST(Dispatcher, WithoutAnInlineBudgetOnlyWhatNeverWaitsRunsHere) {
     EXPECT_EQ(here.place, Place::here);
     EXPECT_FALSE(here.deadline);
     EXPECT_TRUE(f.dispatcher.answered_here("/ping", here, Decline::no));
+    // Declined by a step that would wait (a password's slow hash): on to the workers.
+    EXPECT_FALSE(f.dispatcher.answered_here("/ping", here, Decline::not_now));
 }
 
 } // namespace

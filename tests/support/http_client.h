@@ -70,6 +70,13 @@ public:
     explicit Client(unsigned short port, const std::string& address = "127.0.0.1") : socket_(ioc_) {
         socket_.connect({boost::asio::ip::make_address(address), port});
     }
+    // A client whose connection comes from `from`, a loopback address of its own (127.0.0.2, say): the
+    // server sees another client address.
+    Client(unsigned short port, const std::string& address, const std::string& from) : socket_(ioc_) {
+        socket_.open(boost::asio::ip::tcp::v4());
+        socket_.bind({boost::asio::ip::make_address(from), 0});
+        socket_.connect({boost::asio::ip::make_address(address), port});
+    }
     // A client with a small receive window, which takes an answer no faster than it reads it.
     Client(unsigned short port, int receive_buffer) : socket_(ioc_) {
         socket_.open(boost::asio::ip::tcp::v4());
