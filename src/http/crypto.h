@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,21 @@ std::string random_bytes(std::size_t count);
 // PBKDF2 with HMAC-SHA256: `length` bytes derived from the password and the salt.
 std::string pbkdf2_sha256(std::string_view password, std::string_view salt, unsigned iterations,
                           std::size_t length);
-// HMAC-SHA256 of `data` under `key`.
-Digest hmac_sha256(std::string_view key, std::string_view data);
+// HMAC-SHA256 under one key, prepared once: a digest then costs the hash of its data and a copy of the
+// prepared state, not a look-up of the algorithm and a new key schedule each time. Usable from several
+// threads at once.
+class Hmac {
+public:
+    explicit Hmac(std::string_view key);
+    ~Hmac();
+    Hmac(const Hmac&) = delete;
+    Hmac& operator=(const Hmac&) = delete;
+    Digest operator()(std::string_view data) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 // Whether two byte strings of the same length are equal, in a time that does not depend on where they
 // differ.
 bool same_bytes(std::string_view a, std::string_view b);

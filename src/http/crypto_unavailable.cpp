@@ -24,7 +24,15 @@ std::string pbkdf2_sha256(std::string_view, std::string_view, unsigned, std::siz
     unavailable();
 }
 
-Digest hmac_sha256(std::string_view, std::string_view) {
+struct Hmac::State {};
+
+Hmac::Hmac(std::string_view) {
+    unavailable();
+}
+
+Hmac::~Hmac() = default;
+
+Digest Hmac::operator()(std::string_view) const {
     unavailable();
 }
 

@@ -87,7 +87,7 @@ bool verify_password(std::string_view password, const PasswordHash& stored) {
                       stored.hash);
 }
 
-VerifiedLogins::VerifiedLogins() : key_(random_bytes(32)) {}
+VerifiedLogins::VerifiedLogins() : hmac_(random_bytes(32)) {}
 
 Digest VerifiedLogins::digest(std::string_view user, std::string_view password,
                               const PasswordHash& stored) const {
@@ -97,7 +97,7 @@ Digest VerifiedLogins::digest(std::string_view user, std::string_view password,
     append_field(data, user);
     append_field(data, password);
     append_field(data, stored.text);
-    const Digest result = hmac_sha256(key_, data);
+    const Digest result = hmac_(data);
     std::fill(data.begin(), data.end(), '\0');
     return result;
 }

@@ -73,7 +73,7 @@ private:
     bool remembered(const Digest& key, Clock::time_point now); // mutex_ held
     void remember(const Digest& key, Clock::time_point now);   // mutex_ held
 
-    std::string key_;
+    const Hmac hmac_; // under a random key drawn for the process
     std::mutex mutex_;
     std::map<Digest, Clock::time_point> until_; // when each remembered login is forgotten
     std::set<Digest> verifying_;                // logins whose slow hash is being computed
