@@ -63,13 +63,15 @@ Check check_password(std::string_view user, std::string_view password, std::stri
     if (!hash) return !clear.empty() && same_secret(password, clear) ? Check::accepted : Check::refused;
     if (!verified) return Check::refused;
     const auto now = VerifiedLogins::Clock::now();
-    if (!slow_allowed) return verified->remembers(user, password, *hash, now) ? Check::accepted : Check::needs_hash;
+    if (!slow_allowed)
+        return verified->remembers(user, password, *hash, now) ? Check::accepted : Check::needs_hash;
     return verified->verify(user, password, *hash, now) ? Check::accepted : Check::refused;
 }
 
 bool any_hash(const Credentials& accepted) {
-    return accepted.password_hash ||
-           std::ranges::any_of(accepted.clients, [](const Client& client) { return client.password_hash.has_value(); });
+    return accepted.password_hash || std::ranges::any_of(accepted.clients, [](const Client& client) {
+               return client.password_hash.has_value();
+           });
 }
 
 } // namespace

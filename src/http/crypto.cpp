@@ -1,9 +1,9 @@
 // The cryptographic primitives, from OpenSSL; see crypto.h.
 #include "http/crypto.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/core_names.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
@@ -49,7 +49,8 @@ Hmac::Hmac(std::string_view key) : state_(std::make_unique<State>()) {
     const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest_name, 0),
                                  OSSL_PARAM_construct_end()};
     if (!state_->prepared ||
-        EVP_MAC_init(state_->prepared, reinterpret_cast<const unsigned char*>(key.data()), key.size(), params) != 1)
+        EVP_MAC_init(state_->prepared, reinterpret_cast<const unsigned char*>(key.data()), key.size(),
+                     params) != 1)
         throw std::runtime_error("HMAC-SHA256 is not available");
 }
 
@@ -59,8 +60,9 @@ Digest Hmac::operator()(std::string_view data) const {
     Digest digest{};
     std::size_t length = 0;
     EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(state_->prepared);
-    const bool done = ctx && EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
-                      EVP_MAC_final(ctx, digest.data(), &length, digest.size()) == 1 && length == digest.size();
+    const bool done =
+        ctx && EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
+        EVP_MAC_final(ctx, digest.data(), &length, digest.size()) == 1 && length == digest.size();
     EVP_MAC_CTX_free(ctx);
     if (!done) throw std::runtime_error("HMAC-SHA256 failed");
     return digest;

@@ -119,8 +119,9 @@ TEST(LoginThrottleOverHttp, SlowsTheGuesserWhileACorrectClientIsServed) {
     const auto clock = std::make_shared<ManualClock>();
     http::ServerOptions options;
     options.clock = clock;
-    testing_http::RunningService service(testing_http::default_settings() + "FailedLoginsPerMinute=2\n",
-                                         [](app::Service&) {}, "127.0.0.1", options);
+    testing_http::RunningService service(
+        testing_http::default_settings() + "FailedLoginsPerMinute=2\n", [](app::Service&) {}, "127.0.0.1",
+        options);
     const auto guess = testing_http::request("GET", "/ping", testing_http::auth_header("zorvel", "guess"));
     const auto ping = testing_http::request("GET", "/ping", testing_http::auth_header());
     testing_http::Client guesser(service.port(), "127.0.0.1", "127.0.0.2");
@@ -152,7 +153,8 @@ TEST(LoginThrottleOverHttp, SlowsTheGuesserWhileACorrectClientIsServed) {
     testing_http::Client later(service.port(), "127.0.0.1", "127.0.0.2");
     EXPECT_EQ(later.send(ping).body, "pong");
     EXPECT_EQ(later.send(ping).body, "pong");
-    EXPECT_NE(service.log().text().find("warning: login refused for user \"zorvel\" from 127.0.0.2"), std::string::npos);
+    EXPECT_NE(service.log().text().find("warning: login refused for user \"zorvel\" from 127.0.0.2"),
+              std::string::npos);
     EXPECT_EQ(service.log().text().find("guess"), std::string::npos) << "no password in the log";
 }
 
