@@ -166,7 +166,10 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
             if (watch.log)
                 watch.log->warning("login refused for user \"" + loggable_user(pieces[0]) + "\" from " +
                                    std::string(request.client()));
-            if (watch.throttle) watch.throttle->failed(request.client());
+            if (watch.throttle && watch.throttle->failed(request.client()) && watch.log)
+                watch.log->warning("requests from " + std::string(request.client()) + " are slowed: more than " +
+                                   std::to_string(watch.throttle->limits().failures_per_minute) +
+                                   " refused logins within a minute");
             unauthorized(texts::kUnauthorized);
         };
         if (pieces[0].empty() || pieces[1].empty()) return refuse();

@@ -30,15 +30,15 @@ void LoginThrottle::forget_idle(time_point now) {
     });
 }
 
-void LoginThrottle::failed(std::string_view address) {
-    if (limits_.failures_per_minute <= 0) return;
+bool LoginThrottle::failed(std::string_view address) {
+    if (limits_.failures_per_minute <= 0) return false;
     const auto now = clock_->now();
     const std::lock_guard guard(mutex_);
     auto key = key_of(address);
     auto found = addresses_.find(key);
     if (found == addresses_.end()) {
         if (addresses_.size() >= limits_.addresses) forget_idle(now);
-        if (addresses_.size() >= limits_.addresses) return;
+        if (addresses_.size() >= limits_.addresses) return false;
         found = addresses_.emplace(std::move(key), Address{}).first;
     }
     auto& failures = found->second.failures;
@@ -46,13 +46,15 @@ void LoginThrottle::failed(std::string_view address) {
         failures.pop_front();
     failures.push_back(now);
     const auto most = static_cast<std::size_t>(limits_.failures_per_minute);
-    if (failures.size() <= most) return;
+    if (failures.size() <= most) return false;
     failures.pop_front(); // only whether more than `most` fell within the minute matters
+    const bool starts = found->second.slowed_until <= now;
     found->second.slowed_until = now + limits_.slowed_for;
     const auto until = found->second.slowed_until.time_since_epoch().count();
     auto latest = slowed_until_.load();
     while (latest < until && !slowed_until_.compare_exchange_weak(latest, until)) {
     }
+    return starts;
 }
 
 std::optional<LoginThrottle::time_point> LoginThrottle::turn(std::string_view address, time_point now) {

@@ -48,8 +48,9 @@ public:
     LoginThrottle(Limits limits, std::shared_ptr<timing::Clock> clock)
         : limits_(limits), clock_(std::move(clock)) {}
 
-    // A login from `address` was refused, now.
-    void failed(std::string_view address);
+    // A login from `address` was refused, now. True when this refusal starts the address's slowing (it was
+    // not slowed before), for the log.
+    bool failed(std::string_view address);
     // When a request from `address` that arrived at `now` may be processed: `now` itself unless the address
     // is slowed; nothing when its turn would come more than longest_wait later (the request is not taken).
     std::optional<time_point> turn(std::string_view address, time_point now);

@@ -24,18 +24,22 @@ struct Throttle {
         const auto turn = throttle.turn(address, now);
         return turn ? *turn - now : ManualClock::duration(-1s);
     }
-    void fail(std::string_view address, int times) {
+    // Whether one of the failures started the address's slowing.
+    bool fail(std::string_view address, int times) {
+        bool started = false;
         for (int i = 0; i < times; ++i)
-            throttle.failed(address);
+            started = throttle.failed(address) || started;
+        return started;
     }
 };
 
 TEST(LoginThrottle, SlowsAnAddressAfterTooManyFailuresInAMinute) {
     Throttle t;
-    t.fail("10.0.0.1", 20);
+    EXPECT_FALSE(t.fail("10.0.0.1", 20));
     EXPECT_EQ(t.wait("10.0.0.1"), 0s) << "twenty failures are allowed";
     EXPECT_EQ(t.wait("10.0.0.1"), 0s);
-    t.fail("10.0.0.1", 1);
+    EXPECT_TRUE(t.fail("10.0.0.1", 1));
+    EXPECT_FALSE(t.fail("10.0.0.1", 1)) << "already slowed: the slowing only lasts longer";
     // Slowed: one request per quarter second, however many come at once.
     EXPECT_EQ(t.wait("10.0.0.1"), 0ms);
     EXPECT_EQ(t.wait("10.0.0.1"), 250ms);
@@ -128,21 +132,21 @@ TEST(LoginThrottleOverHttp, SlowsTheGuesserWhileACorrectClientIsServed) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(guesser.send(guess).status, 401) << "the first tries are answered at once: " << i;
 
-    // Its next try waits for its turn; so does a correct login from the same address.
+    // Its next try waits for its turn, while the correct client is served.
     guesser.write(guess);
-    testing_http::Client same_address(service.port(), "127.0.0.1", "127.0.0.2");
-    same_address.write(ping);
     auto correct = service.client();
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(correct.send(ping).body, "pong");
     EXPECT_EQ(service.client().send(guess).status, 401) << "another address's failure is answered at once";
     EXPECT_FALSE(guesser.readable_within(100));
-    EXPECT_FALSE(same_address.readable_within(0));
 
-    // The turns come a quarter second apart, by the service's clock.
+    // The turns come a quarter second apart, by the service's clock; a correct login from the slowed
+    // address waits for its turn too.
     clock->advance(250ms);
     ASSERT_TRUE(guesser.readable_within(5000));
     EXPECT_EQ(guesser.read().status, 401);
+    testing_http::Client same_address(service.port(), "127.0.0.1", "127.0.0.2");
+    same_address.write(ping);
     EXPECT_FALSE(same_address.readable_within(100));
     clock->advance(250ms);
     ASSERT_TRUE(same_address.readable_within(5000));
@@ -154,6 +158,9 @@ TEST(LoginThrottleOverHttp, SlowsTheGuesserWhileACorrectClientIsServed) {
     EXPECT_EQ(later.send(ping).body, "pong");
     EXPECT_EQ(later.send(ping).body, "pong");
     EXPECT_NE(service.log().text().find("warning: login refused for user \"zorvel\" from 127.0.0.2"),
+              std::string::npos);
+    EXPECT_NE(service.log().text().find(
+                  "warning: requests from 127.0.0.2 are slowed: more than 2 refused logins within a minute"),
               std::string::npos);
     EXPECT_EQ(service.log().text().find("guess"), std::string::npos) << "no password in the log";
 }
