@@ -32,9 +32,11 @@ if [ "$installed" != "$REDOCLY_VERSION" ]; then
         --loglevel=error "@redocly/cli@$REDOCLY_VERSION" >/dev/null
 fi
 [ "${1:-}" = "--windows" ] || exit 0
-# The Windows build (mingw-w64) and its tests under Wine (tests/wine/run.sh).
+# The Windows build (mingw-w64), its installer (wixl, and msitools' msibuild, which packaging/windows/build-msi.sh
+# runs) and their tests under Wine (tests/wine/run.sh, tests/wine/msi.sh).
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 python3 dpkg-dev make perl iproute2 >/dev/null
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 wixl msitools python3 dpkg-dev make perl \
+    iproute2 >/dev/null
 # SQLite's source for the Windows build; without it that build serves SQL Server only.
 $SUDO "$(dirname "$0")/fetch-sqlite.sh" ||
     echo "install-deps: SQLite's source not fetched; the Windows build will serve SQL Server only" >&2

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "support/service_fixture.h"
+#include "tds/tds_account.h"
 #include "tds/tds_server.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,6 @@ using testing_http::default_settings;
 using testing_http::request;
 using testing_http::RunningService;
 using testing_http::SharedServiceSuite;
-
-inline constexpr const char* kDbUser = "zorvel_app";
-inline constexpr const char* kDbPassword = "s3nh@;F0rte=";
-inline constexpr const char* kDatabase = "VALDORIM";
 
 // The settings of a service whose database is SQL Server at `server`.
 inline std::string sqlserver_settings(std::string_view server, std::string_view user = kDbUser,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows service under Wine: cross-builds WinZorvelAPI.exe (into build-win/, or the folder given as
 # $1), registers it with Wine's service manager in a fresh prefix, and checks registration, the controls,
-# serving over loopback, HTTPS with a PFX, a start on a taken port or with a wrong certificate password,
-# and removal. Prints one PASS/FAIL line per check and a
+# serving over loopback, SQL Server through Wine's ODBC (the scripted TDS server of the Linux tests,
+# build/tds_script_server, built here when missing), HTTPS with a PFX, a start on a taken port or with a
+# wrong certificate password, and removal. Prints one PASS/FAIL line per check and a
 # closing count; exits 1 when any check failed.
 #
 # Wine's quirks this script works around (measured): the prefix must be complete (wineboot, then
@@ -56,10 +57,12 @@ ninja -C "$build" -j"$jobs" WinZorvelAPI.exe >"$build/wine-build.log" 2>&1 ||
 work="$(mktemp -d)"
 err="$work/err"
 blocker=""
+tds_pid=""
 export WINEPREFIX="$work/prefix" WINEARCH=win64 DISPLAY= WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
     [ -n "$blocker" ] && kill "$blocker" 2>/dev/null
+    [ -n "$tds_pid" ] && kill "$tds_pid" 2>/dev/null
     wineserver -k 2>/dev/null
     rm -rf "$work"
 }
@@ -175,6 +178,87 @@ if (exec 3<>/dev/tcp/127.0.0.1/9) 2>/dev/null; then
 else
     check "GET /categeqp, SQL Server unreachable: 500 and the connection text" eval \
         'get /categeqp -u "$user:$password" && status_is 500 && body_is "Erro ao conectar com o Banco de Dados !"'
+fi
+
+# ---- SQL Server through Wine's ODBC ------------------------------------------------------------------
+# Wine's odbc32 hands the connection to the host's unixODBC, whose FreeTDS driver logs in to the scripted
+# TDS server of the Linux tests on a loopback port, with the account of tests/tds/tds_account.h. The server
+# answers as tests/tds/resources_test.cpp scripts it, so the answers expected here are those tests' own;
+# it also reports each login and statement it received, which shows how the filter values travelled.
+tds_server="${ZORVEL_TDS_SERVER:-$root/build/tds_script_server}"
+if [ ! -x "$tds_server" ] && [ -f "$root/build/build.ninja" ]; then
+    ninja -C "$root/build" -j"$jobs" tds_script_server >"$work/tds-build.log" 2>&1
+fi
+tds_port=""
+if [ -x "$tds_server" ]; then
+    mkfifo "$work/tds.in"
+    # Bounded like every other wait here: it ends when its input closes, at the latest after 5 minutes.
+    timeout 300 "$tds_server" <"$work/tds.in" >"$work/tds.out" 2>"$work/tds.err" &
+    tds_pid=$!
+    exec 5>"$work/tds.in" # the server runs while this stays open
+    wait_until 5 eval '[ "$(wc -l <"$work/tds.out")" -ge 1 ]' && tds_port="$(head -1 "$work/tds.out")"
+fi
+tds_records() { # tds_records: what the TDS server received since the last call, one login or statement a line
+    local before
+    before="$(grep -c '^end$' "$work/tds.out")"
+    echo >&5
+    wait_until 5 eval '[ "$(grep -c "^end\$" "$work/tds.out")" -gt '"$before"' ]' || return 1
+    awk -v n="$before" '/^end$/ { ends++; next } ends == n && NR > 1' "$work/tds.out"
+}
+unheard() { tds_records >/dev/null; } # forgets what arrived so far, so that a failed check leaves nothing behind
+received() { # received LINE...: the TDS server received exactly these since the last call
+    diff -u <(printf '%s\n' "$@") <(tds_records) | tail -n +3 | sed 's/^/    /' >"$work/received"
+    [ ! -s "$work/received" ] || { cat "$work/received"; return 1; }
+}
+# The lines of tds_records: a login, and a statement with its parameters' declarations and values.
+login_line() { printf 'login\t%s\t%s' zorvel_app VALDORIM; }
+statement_line() { # statement_line KIND TEXT DECLARATIONS [TYPE=VALUE...]
+    local IFS=$'\t'
+    printf 'request\t%s' "$*"
+}
+if [ -z "$tds_port" ]; then
+    echo "FAIL setup: the scripted TDS server ($tds_server; scripts/build.sh builds it)"
+    failed=$((failed + 1))
+else
+    settings "Server=127.0.0.1,$tds_port" "DataBase=VALDORIM" "UserSQL=zorvel_app" "PasswordSQL=s3nh@;F0rte="
+    categories='[{"idcateqp":1,"grupoeqp":"IMPRESSORA"},{"idcateqp":2,"grupoeqp":null}]'
+    check "GET /categeqp from SQL Server: 200, the rows as JSON, one plain SELECT after the login" eval \
+        'unheard && get /categeqp -u "$user:$password" && status_is 200 &&
+         has_header "Content-Type: application/json; charset=UTF-8" && body_is "$categories" &&
+         received "$(login_line)" "$(statement_line batch "SELECT TOP 500 * FROM [CategEQP]" "")"'
+    # "á" reaches the server upper-cased by the system's casing, as an nvarchar parameter, never in the text.
+    check "GET /categeqp?GrupoEQP=d'ávila*: the value as the nvarchar parameter D'ÁVILA%" eval \
+        'unheard && get "/categeqp?GrupoEQP=d%27%C3%A1vila*&grupoeqp=ignored" -u "$user:$password" &&
+         status_is 200 && body_is "$categories" &&
+         received "$(statement_line sp_executesql "SELECT TOP 500 * FROM [CategEQP] WHERE [GrupoEQP] LIKE @P1" \
+             "@P1 NVARCHAR(4000)" "nvarchar(4000)=D'"'"'ÁVILA%")"'
+    # Non-ASCII text in a column's name (in the statement and in the JSON key) and in a value, both ways.
+    bank='[{"idbanco":3,"banco":"341","nomebanco":"ITA\u00DA UNIBANCO","ag\u00EAncia":"0001","rateio":false,'
+    bank+='"obs":[1,2],"saldoconta":1500.25}]'
+    check "GET /bancos?Agência=0001&NomeBanco=itaú*: the statement and the values, the rows escaped" eval \
+        'unheard && get "/bancos?Ag%C3%AAncia=0001&NomeBanco=ita%C3%BA*&DARF_Code=5952" -u "$user:$password" &&
+         status_is 200 && body_is "$bank" &&
+         received "$(statement_line sp_executesql \
+             "SELECT TOP 500 * FROM [Bancos] WHERE [NomeBanco] LIKE @P1 AND [Agência] = @P2 AND [DARF_Code] = @P3" \
+             "@P1 NVARCHAR(4000),@P2 NVARCHAR(4000),@P3 NVARCHAR(4000)" \
+             "nvarchar(4000)=ITAÚ%" "nvarchar(4000)=0001" "nvarchar(4000)=5952")"'
+    refusal='The DELETE statement conflicted with the REFERENCE constraint "FK_Modelo_CategEQP". The conflict '
+    refusal+="occurred in database \"VALDORIM\", table \"dbo.Modelo\", column 'IdCatEQP'."
+    check "DELETE /categeqp/1 refused by the server: 400 and the server's own sentence" eval \
+        'unheard && get /categeqp/1 -X DELETE -u "$user:$password" && status_is 400 &&
+         body_is "Erro ao excluir CategEQP:$refusal" &&
+         received "$(statement_line sp_executesql "DELETE FROM [CategEQP] WHERE [IdCatEQP] = @P1" "@P1 INT" int=1)"'
+    wrong_password="wrong-$(head -c 9 /dev/urandom | base64 | tr -d '/+=')"
+    settings "Server=127.0.0.1,$tds_port" "DataBase=VALDORIM" "UserSQL=zorvel_app" "PasswordSQL=$wrong_password"
+    check "a wrong PasswordSQL: the login refused (18456), 500 and the connection text, never the password" eval \
+        'unheard && get /categeqp -u "$user:$password" && status_is 500 &&
+         body_is "Erro ao conectar com o Banco de Dados !" && received "$(login_line)" &&
+         grep -q "cannot connect to the database: .*(SQLSTATE 42000, native 18456)" \
+             "$folder/WinZorvelAPI-$(date +%Y-%m-%d).log" &&
+         not grep -qF -- "$wrong_password" "$folder"/*.log "$work/services.err"'
+    exec 5>&- # the server ends when its input closes
+    wait "$tds_pid"
+    tds_pid=""
 fi
 
 # The settings are read afresh by every connection: switch to an embedded database beside the program.
