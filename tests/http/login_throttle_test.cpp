@@ -163,6 +163,14 @@ TEST(LoginThrottleOverHttp, SlowsTheGuesserWhileACorrectClientIsServed) {
                   "warning: requests from 127.0.0.2 are slowed: more than 2 refused logins within a minute"),
               std::string::npos);
     EXPECT_EQ(service.log().text().find("guess"), std::string::npos) << "no password in the log";
+
+    // A request still waiting for its turn when the service stops goes with its connection.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(later.send(guess).status, 401);
+    later.write(guess);
+    EXPECT_FALSE(later.readable_within(100));
+    service.service().stop();
+    EXPECT_TRUE(later.closed_by_peer(5000));
 }
 
 } // namespace
