@@ -22,46 +22,15 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build-win}"
 port=8082
 
-passed=0
-failed=0
-work=""
-check() { # check NAME COMMAND...: runs the command, PASS when it succeeds
-    local name="$1"
-    shift
-    [ -n "$work" ] && rm -f "$work/http" "$work/msiexec.err"
-    if "$@"; then
-        echo "PASS $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL $name"
-        failed=$((failed + 1))
-        # What msiexec and the service said, to tell a refused install from a wrong state.
-        [ -n "$work" ] && [ -s "$work/msiexec.err" ] && head -c 600 "$work/msiexec.err" | sed 's/^/    msiexec: /'
-        [ -n "$work" ] && [ -f "$work/http" ] && tr -d '\r' <"$work/http" | sed -n '1p;/^$/,$p' | head -c 300 | sed 's/^/    /' && echo
-        true
-    fi
-}
-finish() {
-    echo "msi: $passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+stage=msi
+. "$root/tests/wine/common.sh"
 
 # ---- The executable, the two installers and the test's client ------------------------------------------
-for tool in x86_64-w64-mingw32-g++-posix wine wineserver wixl msibuild curl iconv; do
-    command -v "$tool" >/dev/null || { echo "FAIL setup: $tool missing (scripts/install-deps.sh --windows)"; failed=1; finish; }
-done
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-        -DZORVEL_TESTS=OFF >/dev/null || { echo "FAIL setup: configure"; failed=1; finish; }
-fi
-jobs=$(($(nproc) < 2 ? $(nproc) : 2))
-ninja -C "$build" -j"$jobs" WinZorvelAPI.exe >"$build/msi-build.log" 2>&1 ||
-    { cat "$build/msi-build.log"; echo "FAIL setup: cross-build"; failed=1; finish; }
+needs x86_64-w64-mingw32-g++-posix wine wineserver wixl msibuild curl iconv
+cross_build
 
-work="$(mktemp -d)"
-export WINEPREFIX="$work/prefix" WINEARCH=win64 DISPLAY= WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+new_work
+said="$work/msiexec.err" said_as=msiexec
 cleanup() {
     wineserver -k 2>/dev/null
     rm -rf "$work"
@@ -73,18 +42,13 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 newer="${version%.*}.$((${version##*.} + 1))"
 for v in "$version" "$newer"; do
     "$root/packaging/windows/build-msi.sh" "$build/WinZorvelAPI.exe" "$v" "$work/msi" >/dev/null 2>"$work/build-msi.err" ||
-        { cat "$work/build-msi.err"; echo "FAIL setup: build-msi.sh $v"; failed=1; finish; }
+        { cat "$work/build-msi.err"; setup_failed "build-msi.sh $v"; }
 done
 
-x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -DUNICODE -D_WIN32_WINNT=0x0A00 \
-    -DWIN32_LEAN_AND_MEAN "$root/tests/wine/svcctl.cpp" -o "$work/svcctl.exe" -ladvapi32 ||
-    { echo "FAIL setup: svcctl"; failed=1; finish; }
+build_svcctl
 
 # ---- A fresh prefix --------------------------------------------------------------------------------------
-timeout 120 wineboot -i >"$work/wineboot.log" 2>&1
-timeout 60 wineserver -w
-wineserver -p
-timeout 60 wine cmd /c exit 0 >"$work/services.out" 2>"$work/services.err"
+new_prefix
 
 mkdir -p "$WINEPREFIX/drive_c/packages"
 cp "$work/msi/WinZorvelAPI-$version-win64.msi" "$WINEPREFIX/drive_c/packages/old.msi"
@@ -94,26 +58,6 @@ settings_file="$folder/WinZorvelAPI.ini"
 
 msiexec() { # msiexec ARGS...: Wine's msiexec, silent; returns its exit code
     timeout 180 wine msiexec "$@" /qn >/dev/null 2>"$work/msiexec.err"
-}
-state() { timeout 30 wine "$work/svcctl.exe" status ZorvelService 2>/dev/null | tr -d '\r' | sed -n 's/^state=//p'; }
-is_state() { [ "$(state)" = "$1" ]; }
-not() { ! "$@"; }
-get() { # get PATH [CURL ARGS...]: status line, headers and body of a GET on loopback in $work/http
-    local path="$1"
-    shift
-    rm -f "$work/http"
-    curl -s -i -m 5 -o "$work/http" "$@" "http://127.0.0.1:$port$path" 2>/dev/null
-}
-status_is() { head -1 "$work/http" | grep -q "^HTTP/1.1 $1 "; }
-body_is() { [ "$(sed '1,/^\r$/d' "$work/http")" = "$1" ]; }
-answers() { curl -s -o /dev/null -m 1 "http://127.0.0.1:$port/ping"; }
-wait_until() { # wait_until SECONDS COMMAND...: polls every 0.1 s
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.1
-    done
 }
 service_registered() { timeout 30 wine sc query ZorvelService >/dev/null 2>&1; }
 # The versions of Zorvel API that Windows lists as installed, one a line.

@@ -16,50 +16,18 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build-win}"
 port=8082
 
-passed=0
-failed=0
-work=""
-err=/dev/null
-check() { # check NAME COMMAND...: runs the command, PASS when it succeeds
-    local name="$1"
-    shift
-    if [ -n "$work" ]; then rm -f "$work/http" "$err"; fi
-    if "$@"; then
-        echo "PASS $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL $name"
-        failed=$((failed + 1))
-        # What the service said, to tell a wrong answer from none.
-        [ -n "$work" ] && [ -f "$work/http" ] && tr -d '\r' <"$work/http" | sed -n '1p;/^$/,$p' | head -c 600 | sed 's/^/    /'
-        [ -s "$err" ] && [ -n "$work" ] && head -c 600 "$err" | sed 's/^/    stderr: /'
-        true
-    fi
-}
-finish() {
-    echo "wine: $passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+stage=wine
+. "$root/tests/wine/common.sh"
 
 # ---- The executable and the test's client ---------------------------------------------------------
-for tool in x86_64-w64-mingw32-g++-posix wine wineserver curl python3 sqlite3 openssl; do
-    command -v "$tool" >/dev/null || { echo "FAIL setup: $tool missing (scripts/install-deps.sh --windows)"; failed=1; finish; }
-done
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-        -DZORVEL_TESTS=OFF >/dev/null || { echo "FAIL setup: configure"; failed=1; finish; }
-fi
-jobs=$(($(nproc) < 2 ? $(nproc) : 2))
-ninja -C "$build" -j"$jobs" WinZorvelAPI.exe >"$build/wine-build.log" 2>&1 ||
-    { cat "$build/wine-build.log"; echo "FAIL setup: cross-build"; failed=1; finish; }
+needs x86_64-w64-mingw32-g++-posix wine wineserver curl python3 sqlite3 openssl
+cross_build
 
-work="$(mktemp -d)"
+new_work
 err="$work/err"
+said="$err" said_as=stderr
 blocker=""
 tds_pid=""
-export WINEPREFIX="$work/prefix" WINEARCH=win64 DISPLAY= WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
     [ -n "$blocker" ] && kill "$blocker" 2>/dev/null
     [ -n "$tds_pid" ] && kill "$tds_pid" 2>/dev/null
@@ -68,15 +36,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -DUNICODE -D_WIN32_WINNT=0x0A00 \
-    -DWIN32_LEAN_AND_MEAN "$root/tests/wine/svcctl.cpp" -o "$work/svcctl.exe" -ladvapi32 ||
-    { echo "FAIL setup: svcctl"; failed=1; finish; }
+build_svcctl
 
 # ---- A fresh prefix with the program in a folder whose name holds a blank ------------------------------
-timeout 120 wineboot -i >"$work/wineboot.log" 2>&1
-timeout 60 wineserver -w
-wineserver -p
-WINEDEBUG=-all,err+eventlog timeout 60 wine cmd /c exit 0 >"$work/services.out" 2>"$work/services.err"
+new_prefix -all,err+eventlog
 
 folder="$WINEPREFIX/drive_c/Program Files/Zorvel API"
 program='C:\Program Files\Zorvel API\WinZorvelAPI.exe'
@@ -93,26 +56,7 @@ run() { # run ARGS...: the program with its output in $out and $err; returns its
     timeout 60 wine "$program" "$@" >"$out" 2>"$err"
 }
 text() { tr -d '\r' <"$1"; }
-state() { timeout 30 wine "$work/svcctl.exe" status ZorvelService 2>/dev/null | tr -d '\r' | sed -n 's/^state=//p'; }
-get() { # get PATH [CURL ARGS...]: status line, headers and body of a GET on loopback in $work/http
-    local path="$1"
-    shift
-    curl -s -i -m 5 -o "$work/http" "$@" "http://127.0.0.1:$port$path" 2>/dev/null
-}
-answers() { curl -s -o /dev/null -m 1 "http://127.0.0.1:$port/ping"; }
-wait_until() { # wait_until SECONDS COMMAND...: polls every 0.1 s
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.1
-    done
-}
-not() { ! "$@"; }
-is_state() { [ "$(state)" = "$1" ]; }
-body_is() { [ "$(sed '1,/^\r$/d' "$work/http")" = "$1" ]; }
 has_header() { grep -qi "^$1"$'\r'"\$" "$work/http"; }
-status_is() { head -1 "$work/http" | grep -q "^HTTP/1.1 $1 "; }
 
 installed_ok() { run /install && [ "$(text "$out")" = "Service installed successfully" ] && [ ! -s "$err" ]; }
 check "/install registers the service" installed_ok
