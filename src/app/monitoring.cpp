@@ -3,7 +3,9 @@
 
 #include "app/connect.h"
 #include "http/texts.h"
+#include "settings/database.h"
 #include "settings/error.h"
+#include "text/path.h"
 
 #include <algorithm>
 #include <string>
@@ -11,15 +13,18 @@
 namespace app {
 namespace {
 
-constexpr std::string_view kReadyStatement = "SELECT 1";
+// SQLite reads its schema under the shared lock any list's read takes; SQL Server answers after the login.
+constexpr std::string_view kReadyStatementSqlite = "SELECT count(*) FROM sqlite_master";
+constexpr std::string_view kReadyStatementSqlServer = "SELECT 1";
 
-// Runs the trivial statement on a connection leased now. Throws db::Error or settings::Error.
+// Reads from a connection leased now. Throws db::Error or settings::Error.
 void check_database(const std::filesystem::path& settings_file, db::Pool& pool, db::Reuse reuse) {
     const auto deadline = std::chrono::steady_clock::now() + kReadyWithin;
     auto lease = lease_database(settings_file, pool, reuse, kReadyWithin);
     try {
         lease.limit_time(deadline); // false for SQL Server, whose query time-out applies instead
-        lease.statement(kReadyStatement).step();
+        lease.statement(lease.dialect() == db::Dialect::sqlite ? kReadyStatementSqlite : kReadyStatementSqlServer)
+            .step();
     } catch (const db::Error&) {
         // A pooled connection found dead now says nothing of the database: a fresh one is tried once.
         if (reuse == db::Reuse::pooled && lease.reused() && lease.broken()) {
@@ -30,7 +35,33 @@ void check_database(const std::filesystem::path& settings_file, db::Pool& pool, 
     }
 }
 
-void answer_ready(const std::filesystem::path& settings_file, db::Pool& pool, http::Response& response) {
+// `reason` with every `path` (and the blank before it) taken out.
+std::string without(std::string reason, const std::string& path) {
+    if (path.empty()) return reason;
+    for (auto at = reason.find(path); at != std::string::npos; at = reason.find(path, at)) {
+        const auto from = at > 0 && reason[at - 1] == ' ' ? at - 1 : at;
+        reason.erase(from, path.size() + (at - from));
+        at = from;
+    }
+    return reason;
+}
+
+// The reason as the client reads it: without the paths of the settings file and of an SQLite database.
+std::string answerable(std::string reason, const std::filesystem::path& settings_file) {
+    std::error_code ignored;
+    reason = without(std::move(reason), text::utf8_path(std::filesystem::absolute(settings_file, ignored)));
+    reason = without(std::move(reason), text::utf8_path(settings_file));
+    try {
+        const auto database = settings::read_database(settings_file);
+        if (database.driver == settings::kDriverSqlite) reason = without(std::move(reason), database.database);
+    } catch (const std::exception&) {
+        // The settings cannot be read: their reason names no database.
+    }
+    return reason;
+}
+
+void answer_ready(const std::filesystem::path& settings_file, db::Pool& pool, http::Response& response,
+                  const logging::Logger& log) {
     std::string reason;
     try {
         check_database(settings_file, pool, db::Reuse::pooled);
@@ -41,8 +72,10 @@ void answer_ready(const std::filesystem::path& settings_file, db::Pool& pool, ht
     } catch (const settings::Error& e) {
         reason = e.what();
     }
+    log.warning(std::string(http::texts::kNotReady) + reason);
     response.status = 503;
-    response.send_bytes(std::string(http::texts::kNotReady) + reason, http::texts::kContentTypePlain);
+    response.send_bytes(std::string(http::texts::kNotReady) + answerable(std::move(reason), settings_file),
+                        http::texts::kContentTypePlain);
 }
 
 void write_pool(http::Exposition& out, const db::Pool::Counts& counts) {
@@ -73,11 +106,12 @@ void write_database_errors(http::Exposition& out) {
 } // namespace
 
 void register_monitoring(http::Router& router, const std::filesystem::path& settings_file,
-                         std::shared_ptr<db::Pool> pool, std::shared_ptr<http::Metrics> metrics) {
+                         std::shared_ptr<db::Pool> pool, std::shared_ptr<http::Metrics> metrics,
+                         const logging::Logger& log) {
     router.add(
         "GET", http::texts::kReadyPath,
-        [settings_file, pool](const http::Request&, http::Response& response) {
-            answer_ready(settings_file, *pool, response);
+        [settings_file, pool, &log](const http::Request&, http::Response& response) {
+            answer_ready(settings_file, *pool, response, log);
         },
         http::Blocking::yes);
     router.add("GET", http::texts::kMetricsPath,

@@ -329,7 +329,7 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     const std::string name = text::utf8_path(file);
     const auto failure = [&](std::string_view reason) {
         note_sqlite_error();
-        return Error("cannot open SQLite database " + name + ": " + std::string(reason));
+        return Error("cannot open the SQLite database " + name + ": " + std::string(reason));
     };
     // Checked first so that names SQLite treats specially (":memory:", "") cannot open a scratch database.
     std::error_code error;

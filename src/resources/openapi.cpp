@@ -652,7 +652,7 @@ bj::object ready_operation() {
     bj::object not_ready{{"type", "string"},
                          {"pattern", str("^" + regex_literal(http::texts::kNotReady))},
                          {"examples", bj::array{str(std::string(http::texts::kNotReady) +
-                                                    "cannot open SQLite database data.db: file not found")}}};
+                                                    "cannot open the SQLite database: file not found")}}};
     responses["503"] = response("The database does not answer: " + in_quotes(http::texts::kNotReady) +
                                     " followed by the reason.",
                                 content(http::texts::kContentTypePlain, std::move(not_ready)));

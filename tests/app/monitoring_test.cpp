@@ -1,11 +1,13 @@
 // GET /ready and GET /metrics over HTTP on loopback, against a real SQLite file: readiness follows the
 // database file, and the counters, read with Prometheus's own parser, move with the requests made.
+#include "app/monitoring.h"
 #include "http/metrics.h"
 #include "support/certificates.h"
 #include "support/resource_fixture.h"
 #include "support/tls_client.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -129,6 +131,35 @@ TEST_F(Monitoring, ReadyFollowsTheDatabaseFileWhilePingStaysAsItIs) {
     const auto back = get("/ready");
     EXPECT_EQ(back.status, 200);
     EXPECT_EQ(back.body, "ready");
+}
+
+// Readiness reads what a list reads: a database another program holds locked is not ready, and says so
+// within the readiness bound, while the answer names no file path (the log keeps it).
+TEST_F(Monitoring, ReadyIsNotWhileAnotherProgramLocksTheDatabase) {
+    ASSERT_EQ(get("/ready").status, 200); // a pooled connection now waits, idle
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(database().string().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    const auto locked = get("/ready");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(locked.status, 503);
+    EXPECT_TRUE(locked.body.starts_with("not ready: ")) << locked.body;
+    EXPECT_NE(locked.body.find("locked"), std::string::npos) << locked.body;
+    EXPECT_LT(took, app::kReadyWithin + std::chrono::milliseconds(500));
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(get("/ready").body, "ready");
+
+    // A missing file: the answer says what, the log says where.
+    const auto moved = service_.dir() / "moved.db";
+    std::filesystem::rename(database(), moved);
+    const auto gone = get("/ready");
+    EXPECT_EQ(gone.status, 503);
+    EXPECT_EQ(gone.body, "not ready: cannot open the SQLite database: file not found");
+    EXPECT_EQ(gone.body.find(service_.dir().path().string()), std::string::npos) << gone.body;
+    EXPECT_TRUE(service_.log().wait_for(database().string() + ": file not found")) << service_.log().text();
+    std::filesystem::rename(moved, database());
 }
 
 TEST_F(Monitoring, CountersMoveWithTheRequestsMade) {
