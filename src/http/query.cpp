@@ -47,17 +47,17 @@ std::string percent_decode_lenient(std::string_view text) {
     return decode(text, false);
 }
 
-QueryDict parse_query(std::string_view query_string) {
-    QueryDict dict;
-    auto add_piece = [&dict](std::string_view piece) {
+void for_each_query_pair(std::string_view query_string,
+                         const std::function<void(std::string name, std::string value)>& take) {
+    auto add_piece = [&take](std::string_view piece) {
         if (piece.empty()) return;
         if (piece.front() == '"') piece.remove_prefix(1);
         std::string decoded = percent_decode(piece);
         const auto eq = decoded.find('=');
         if (eq == std::string::npos) {
-            dict.insert_or_assign(std::string(), std::move(decoded));
+            take(std::string(), std::move(decoded));
         } else {
-            dict.insert_or_assign(decoded.substr(0, eq), decoded.substr(eq + 1));
+            take(decoded.substr(0, eq), decoded.substr(eq + 1));
         }
     };
 
@@ -75,6 +75,13 @@ QueryDict parse_query(std::string_view query_string) {
         }
     }
     add_piece(query_string.substr(start));
+}
+
+QueryDict parse_query(std::string_view query_string) {
+    QueryDict dict;
+    for_each_query_pair(query_string, [&dict](std::string name, std::string value) {
+        dict.insert_or_assign(std::move(name), std::move(value));
+    });
     return dict;
 }
 

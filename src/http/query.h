@@ -9,6 +9,7 @@
 
 #include "text/error.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,5 +26,10 @@ std::string percent_decode(std::string_view text);
 std::string percent_decode_lenient(std::string_view text);
 
 QueryDict parse_query(std::string_view query_string);
+
+// Every name and value of the query string in order, repeated names included, decoded as parse_query
+// decodes them (a piece without "=" is a value with an empty name). Throws as percent_decode.
+void for_each_query_pair(std::string_view query_string,
+                         const std::function<void(std::string name, std::string value)>& take);
 
 } // namespace http

@@ -69,7 +69,10 @@ struct Handlers {
         const auto& query = request.query();
         ListOptions options;
         try {
-            options = read_options(query);
+            const auto question = request.target().find('?');
+            options = read_options(query, question == std::string::npos
+                                              ? std::string_view()
+                                              : std::string_view(request.target()).substr(question + 1));
         } catch (const BadOption& e) {
             return refuse(e, response);
         }

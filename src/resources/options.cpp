@@ -55,13 +55,50 @@ void no_repeats(std::string_view option, const std::vector<std::string_view>& na
                                 "\" is named twice");
 }
 
+constexpr std::string_view kOptions[] = {texts::kSelectOption, texts::kOrderByOption, texts::kTopOption,
+                                         texts::kSkipOption,   texts::kFilterOption,  texts::kFormatOption,
+                                         texts::kCountOption};
+
+// The option `name` stands for, in its own spelling, when it names one in any case; refuses the system
+// options of OData that lists do not take; empty for any other name.
+std::string_view option_named(std::string_view name) {
+    for (const auto option : kOptions)
+        if (boost::beast::iequals(name, option)) return option;
+    for (const auto option : kUnsupportedOptions)
+        if (boost::beast::iequals(name, option)) throw BadOption(std::string(name) + " is not supported");
+    return {};
+}
+
+// Refuses an option given more than once, in any case: the dictionary keeps only the last of equal names.
+void no_repeated_options(const http::QueryDict& query, std::string_view query_string) {
+    std::vector<std::string_view> seen;
+    const auto see = [&](std::string_view name) {
+        const auto option = option_named(name);
+        if (option.empty()) return;
+        if (std::ranges::find(seen, option) != seen.end())
+            throw BadOption(std::string(option) + " is given more than once");
+        seen.push_back(option);
+    };
+    if (query_string.empty()) {
+        for (auto it = query.lower_bound("$"); it != query.end() && it->first.starts_with('$'); ++it)
+            see(it->first);
+        return;
+    }
+    http::for_each_query_pair(query_string, [&](const std::string& name, const std::string&) {
+        if (name.starts_with('$')) see(name);
+    });
+}
+
 } // namespace
 
-ListOptions read_options(const http::QueryDict& query) {
+ListOptions read_options(const http::QueryDict& query, std::string_view query_string) {
     ListOptions options;
+    const auto first = query.lower_bound("$");
+    if (first == query.end() || !first->first.starts_with('$')) return options;
+    no_repeated_options(query, query_string);
     // Options sort first in the dictionary ("$" is below every letter and digit), so only its start is read.
-    for (auto it = query.lower_bound("$"); it != query.end() && it->first.starts_with('$'); ++it) {
-        const std::string_view name = it->first;
+    for (auto it = first; it != query.end() && it->first.starts_with('$'); ++it) {
+        const std::string_view name = option_named(it->first);
         const std::string_view value = it->second;
         if (name == texts::kSelectOption) {
             const auto names = items(name, value);

@@ -1,8 +1,11 @@
 // The list options a client may add to a list's query, each named with a leading "$" (no column of the
 // published tables begins with one, so no filter is ever taken for an option): which rows, which columns,
 // in what order, which page, and the count of every row the filters select. A list given none of them is answered
-// exactly as without this file; a query parameter starting with "$" that is no option is ignored, as any
-// name that is not a filter is.
+// exactly as without this file. Option names are matched without regard to case ($TOP is $top), and an
+// option given twice, in any case, is refused rather than one of them dropped. OData's other system query
+// options ($expand, $apply, ...), which a client of OData may send expecting them to act, are refused as
+// not supported. A query parameter starting with "$" that is none of these is ignored, as any name that
+// is not a filter is.
 //
 // Names in options are only read here; the model matches them against the columns the resource answers,
 // and only the database's own spelling of a matched column ever becomes statement text.
@@ -46,8 +49,13 @@ struct ListOptions {
     std::optional<bool> csv;
 };
 
-// The options of a query. Throws BadOption.
-ListOptions read_options(const http::QueryDict& query);
+// OData's system query options that lists do not take: refused, never ignored.
+inline constexpr std::string_view kUnsupportedOptions[] = {"$expand",  "$apply",  "$search",
+                                                           "$compute", "$levels", "$skiptoken"};
+
+// The options of a query: its dictionary, and the query string it was read from (where a repeated name is
+// still seen). Throws BadOption.
+ListOptions read_options(const http::QueryDict& query, std::string_view query_string = {});
 
 // Whether an Accept header asks for CSV: it names text/csv (without q=0) before application/json, or
 // without it.

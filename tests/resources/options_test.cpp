@@ -217,7 +217,7 @@ TEST_F(ListOptions, LargeAnswersAreCompressedForClientsThatAsk) {
 
 TEST_F(ListOptions, WithoutOptionsTheAnswerIsUnchanged) {
     const auto plain = db_->get("/categeqp");
-    const auto ignored = db_->get("/categeqp?$foo=1&$SELECT=Nivel");
+    const auto ignored = db_->get("/categeqp?$foo=1&$selected=Nivel");
     EXPECT_EQ(ignored.body, plain.body);
     EXPECT_FALSE(plain.has("Link"));
     EXPECT_FALSE(plain.has("X-Total-Count"));
@@ -255,6 +255,36 @@ TEST_F(ListOptions, OptionsWrittenWronglyAre400sNamingTheOption) {
         EXPECT_EQ(answer.header("Content-Type"), "text/plain; charset=utf-8") << c.query;
     }
     EXPECT_EQ(column(db_->get("/categeqp"), "idcateqp").size(), 5u); // nothing ran
+}
+
+// An option is never dropped unseen: its name is matched in any case, a second one is refused rather than
+// one of the two taken, and OData's options that lists do not take are refused, not ignored.
+TEST_F(ListOptions, OptionsAreNeverSilentlyDropped) {
+    EXPECT_EQ(column(db_->get("/categeqp?$TOP=1"), "idcateqp"), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(db_->get("/categeqp?$Select=Nivel&$OrderBy=Nivel%20desc&$ToP=1").body, R"([{"nivel":5}])");
+    struct Case {
+        const char* query;
+        const char* message;
+    };
+    for (const auto& c : {
+             Case{"$filter=IdCatEQP%20eq%201&$filter=IdCatEQP%20eq%202", "$filter is given more than once"},
+             Case{"$top=1&$top=2", "$top is given more than once"},
+             Case{"$top=1&$TOP=1", "$top is given more than once"},
+             Case{"%24count=true&$count=true", "$count is given more than once"},
+             Case{"$format=csv&$Format=json", "$format is given more than once"},
+             Case{"$expand=x", "$expand is not supported"},
+             Case{"$APPLY=groupby((Nivel))", "$APPLY is not supported"},
+             Case{"$search=x", "$search is not supported"},
+             Case{"$compute=Nivel%20add%201%20as%20n", "$compute is not supported"},
+             Case{"$levels=2", "$levels is not supported"},
+             Case{"$skiptoken=abc", "$skiptoken is not supported"},
+         }) {
+        const auto answer = db_->get(std::string("/categeqp?") + c.query);
+        EXPECT_EQ(answer.status, 400) << c.query;
+        EXPECT_EQ(answer.body, c.message) << c.query;
+    }
+    // A name that no option has stays ignored, as any name that is no filter.
+    EXPECT_EQ(db_->get("/categeqp?$foo=1&$foo=2").body, db_->get("/categeqp").body);
 }
 
 TEST_F(ListOptions, PasswordColumnsCannotBeNamed) {
