@@ -129,6 +129,8 @@ Reply hash_password(std::istream& input) {
     if (password.empty()) return {true, "No password on standard input\n", 1};
     if (password.find(':') != std::string::npos)
         return {true, "The password contains \":\", which Basic authentication cannot carry\n", 1};
+    if (password.find('\0') != std::string::npos)
+        return {true, "The password contains a NUL byte, which no login can match\n", 1};
     try {
         return {false, http::hash_password(password) + "\n", 0};
     } catch (const std::exception& e) {

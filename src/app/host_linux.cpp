@@ -101,12 +101,13 @@ HostUsage host_usage() {
 }
 
 int serve() {
-    // Block the stop and reload signals before any thread exists, so that only sigwait below receives them.
+    // Block the signals the service acts on before any thread exists, so that only sigwait below receives
+    // them: SIGTERM, SIGINT and SIGQUIT stop it cleanly, SIGHUP reloads the credentials, and SIGUSR1 and
+    // SIGUSR2, which would otherwise end the process without its clean stop, are ignored (and logged).
     sigset_t handled_signals;
     sigemptyset(&handled_signals);
-    sigaddset(&handled_signals, SIGTERM);
-    sigaddset(&handled_signals, SIGINT);
-    sigaddset(&handled_signals, SIGHUP);
+    for (const int handled : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGUSR1, SIGUSR2})
+        sigaddset(&handled_signals, handled);
     pthread_sigmask(SIG_BLOCK, &handled_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -120,8 +121,15 @@ int serve() {
     }
     // SIGHUP (systemctl reload) reads the API credentials again; the other settings are read per request.
     int signal = 0;
-    while (sigwait(&handled_signals, &signal) == 0 && signal == SIGHUP)
-        service.reload_credentials();
+    while (sigwait(&handled_signals, &signal) == 0) {
+        if (signal == SIGHUP) {
+            service.reload_credentials();
+        } else if (signal == SIGUSR1 || signal == SIGUSR2) {
+            service.log().info(std::string(signal == SIGUSR1 ? "SIGUSR1" : "SIGUSR2") + " ignored");
+        } else {
+            break;
+        }
+    }
     service.stop();
     return 0;
 }

@@ -54,24 +54,147 @@ std::string_view right_path(std::string_view route_path) {
     return parameter == std::string_view::npos ? route_path : route_path.substr(0, parameter);
 }
 
-enum class Check { accepted, refused, needs_hash };
-
-// Whether `password` is the identity's. With a hash: from the memory of verified logins or, where waiting
-// is allowed, by the slow hash.
-Check check_password(std::string_view user, std::string_view password, std::string_view clear,
-                     const std::optional<PasswordHash>& hash, VerifiedLogins* verified, bool slow_allowed) {
-    if (!hash) return !clear.empty() && same_secret(password, clear) ? Check::accepted : Check::refused;
-    if (!verified) return Check::refused;
-    const auto now = VerifiedLogins::Clock::now();
-    if (!slow_allowed)
-        return verified->remembers(user, password, *hash, now) ? Check::accepted : Check::needs_hash;
-    return verified->verify(user, password, *hash, now) ? Check::accepted : Check::refused;
-}
-
 bool any_hash(const Credentials& accepted) {
     return accepted.password_hash || std::ranges::any_of(accepted.clients, [](const Client& client) {
                return client.password_hash.has_value();
            });
+}
+
+// The credentials a request presents: the Authorization header or, when it is absent or blank, a query
+// parameter of that name (any case); then the Basic scheme, and the decoded text cut into pieces.
+struct Presented {
+    enum class Kind { nothing, other_scheme, pieces } kind = Kind::nothing;
+    std::vector<std::string> pieces;
+};
+
+Presented presented_by(const Request& request) {
+    std::string_view given = request.header(texts::kAuthorizationHeader);
+    bool found = !text::trim(given, text::kControlBlanks).empty();
+    if (!found) {
+        for (const auto& [name, value] : request.query()) {
+            if (boost::beast::iequals(name, texts::kAuthorizationHeader)) {
+                given = value;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) return {};
+    // The scheme in any case, then a blank.
+    const auto trimmed = text::trim(given, text::kControlBlanks);
+    const auto scheme = texts::kBasicScheme.size();
+    if (trimmed.size() <= scheme || !boost::beast::iequals(trimmed.substr(0, scheme), texts::kBasicScheme) ||
+        trimmed[scheme] != ' ')
+        return {Presented::Kind::other_scheme, {}};
+    return {Presented::Kind::pieces,
+            split_credentials(text::to_valid_utf8(decode_base64(trimmed.substr(scheme + 1))))};
+}
+
+// Whom a user name names: ApiUser or a client, or nobody. Every name is compared, so that timing does not
+// tell which one matched; ApiUser wins a tie.
+struct Identity {
+    bool api_user = false;
+    const Client* client = nullptr;
+    bool known() const { return api_user || client != nullptr; }
+};
+
+Identity identify(const Credentials& accepted, std::string_view user) {
+    Identity found;
+    found.api_user = !accepted.user.empty() && same_secret(user, accepted.user);
+    for (const auto& candidate : accepted.clients)
+        if (same_secret(user, candidate.user) && !found.api_user && !found.client) found.client = &candidate;
+    return found;
+}
+
+// How a login is decided without the slow hash: accepted, refused, or only by a slow hash. Every login
+// that is refused costs a hash while some identity has one (a decoy hash where none of the identity's own
+// is to be checked), so that a refusal takes as long whatever the user name and however its password is
+// kept; so does every login from a slowed address, so that a right guess takes as long as a wrong one.
+struct FastDecision {
+    enum class Kind { accepted, refused, slow } kind = Kind::refused;
+    const PasswordHash* own_hash = nullptr; // slow: the identity's hash, else a decoy with `decoy_outcome`
+    bool decoy_outcome = false;
+};
+
+FastDecision decide_fast(const Credentials& accepted, const Identity& identity, std::string_view user,
+                         std::string_view password, VerifiedLogins* verified, bool slowed) {
+    using Kind = FastDecision::Kind;
+    // A decoy costs a hash only where hashes can be computed and one is in use.
+    const bool hashes = verified != nullptr && any_hash(accepted);
+    const auto settled = [&](bool outcome) {
+        if (hashes && (!outcome || slowed)) return FastDecision{Kind::slow, nullptr, outcome};
+        return FastDecision{outcome ? Kind::accepted : Kind::refused};
+    };
+    if (!identity.known()) {
+        (void)same_secret(password, accepted.password);
+        return settled(false);
+    }
+    const auto& hash = identity.api_user ? accepted.password_hash : identity.client->password_hash;
+    if (!hash) {
+        const auto& clear = identity.api_user ? accepted.password : identity.client->password;
+        return settled(!clear.empty() && same_secret(password, clear));
+    }
+    if (!verified) return {Kind::refused};
+    if (verified->remembers(user, password, *hash, VerifiedLogins::Clock::now())) return settled(true);
+    return {Kind::slow, &*hash};
+}
+
+// The decoy checked where no identity's own hash is: a hash no password matches, as costly as the dearest
+// hash in force, so that it takes as long as a wrong password for that identity.
+PasswordHash decoy_for(const Credentials& accepted, const PasswordHash& decoy) {
+    PasswordHash costly = decoy;
+    costly.iterations = 0;
+    if (accepted.password_hash) costly.iterations = accepted.password_hash->iterations;
+    for (const auto& client : accepted.clients)
+        if (client.password_hash) costly.iterations = std::max(costly.iterations, client.password_hash->iterations);
+    if (costly.iterations == 0) costly.iterations = decoy.iterations;
+    return costly;
+}
+
+// The slow check of a login that decide_fast could not settle, made to run later, elsewhere: it keeps the
+// identities it was decided against alive, and the user name and password. It never throws: a hash that
+// cannot be computed refuses the login.
+std::function<Request::LoginVerdict()> slow_check(std::shared_ptr<const AcceptedCredentials> credentials,
+                                                  std::shared_ptr<const Credentials> basis,
+                                                  const FastDecision& decision, std::string user,
+                                                  std::string password, const logging::Logger* log) {
+    return [credentials = std::move(credentials), basis = std::move(basis), hash = decision.own_hash,
+            outcome = decision.decoy_outcome, user = std::move(user), password = std::move(password), log] {
+        bool accepted = outcome;
+        try {
+            if (hash != nullptr)
+                accepted = credentials->verified()->verify(user, password, *hash, VerifiedLogins::Clock::now());
+            else
+                (void)verify_password(password, decoy_for(*basis, credentials->decoy()));
+        } catch (const std::exception& e) {
+            accepted = false;
+            if (log) log->error(std::string("a login could not be checked: ") + e.what());
+        }
+        return Request::LoginVerdict{accepted, basis};
+    };
+}
+
+// A refused login: warned of (the user name and the address, never the password) and told to the throttle.
+void report_refusal(const LoginWatch& watch, std::string_view user, std::string_view client) {
+    if (watch.log)
+        watch.log->warning("login refused for user \"" + loggable_user(user) + "\" from " + std::string(client));
+    if (watch.throttle && watch.throttle->failed(client) && watch.log)
+        watch.log->warning("requests from " + std::string(client) + " are slowed: more than " +
+                           std::to_string(watch.throttle->limits().failures_per_minute) +
+                           " refused logins within a minute");
+}
+
+// Whether the named client has a right to the route the request is for; when not, answers 403. Either way
+// the access line names the client.
+bool client_may(const Client& client, const Request& request, Response& response, const Router* routes) {
+    response.user = client.user;
+    const std::string route =
+        routes ? routes->route_path(request.method(), request.path()) : std::string(request.path());
+    if (allows(client.rights, request.method(), route)) return true;
+    response.send_bytes(forbidden_message(client.user, request.method(), text::to_valid_utf8(right_path(route))),
+                        texts::kContentTypePlain);
+    response.status = 403;
+    return false;
 }
 
 } // namespace
@@ -129,86 +252,46 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
             response.send(401, text);
             if (watch.metrics) watch.metrics->failed_login();
         };
-        std::string_view given = request.header(texts::kAuthorizationHeader);
-        bool found = !text::trim(given, text::kControlBlanks).empty();
-        if (!found) {
-            for (const auto& [name, value] : request.query()) {
-                if (boost::beast::iequals(name, texts::kAuthorizationHeader)) {
-                    given = value;
-                    found = true;
-                    break;
-                }
-            }
-        }
-        if (!found) {
+        const Presented presented = presented_by(request);
+        if (presented.kind == Presented::Kind::nothing) {
             unauthorized(texts::kAuthorizationNotFound);
-            response.add_header(std::string(texts::kWwwAuthenticateHeader),
-                                std::string(texts::kWwwAuthenticate));
+            response.add_header(std::string(texts::kWwwAuthenticateHeader), std::string(texts::kWwwAuthenticate));
             return;
         }
-        // The scheme in any case, then a blank.
-        const auto trimmed = text::trim(given, text::kControlBlanks);
-        const auto scheme = texts::kBasicScheme.size();
-        if (trimmed.size() <= scheme ||
-            !boost::beast::iequals(trimmed.substr(0, scheme), texts::kBasicScheme) ||
-            trimmed[scheme] != ' ') {
-            unauthorized(texts::kInvalidAuthorizationType);
-            return;
-        }
-        const auto pieces = split_credentials(text::to_valid_utf8(decode_base64(trimmed.substr(scheme + 1))));
-        if (pieces.size() < 2) {
-            response.send(500, list_index_message(pieces.size()));
-            return;
-        }
-        const auto current = credentials->get();
-        const Credentials& accepted = *current;
+        if (presented.kind == Presented::Kind::other_scheme) return unauthorized(texts::kInvalidAuthorizationType);
+        const auto& pieces = presented.pieces;
+        if (pieces.size() < 2) return response.send(500, list_index_message(pieces.size()));
+        const std::string& user = pieces[0];
+        const std::string& password = pieces[1];
         const auto refuse = [&] {
-            if (watch.log)
-                watch.log->warning("login refused for user \"" + loggable_user(pieces[0]) + "\" from " +
-                                   std::string(request.client()));
-            if (watch.throttle && watch.throttle->failed(request.client()) && watch.log)
-                watch.log->warning("requests from " + std::string(request.client()) + " are slowed: more than " +
-                                   std::to_string(watch.throttle->limits().failures_per_minute) +
-                                   " refused logins within a minute");
+            report_refusal(watch, user, request.client());
             unauthorized(texts::kUnauthorized);
         };
-        if (pieces[0].empty() || pieces[1].empty()) return refuse();
-        const bool slow_allowed = !response.on_io_thread;
-        // ApiUser first, then the clients; every user name is compared, so timing does not tell which
-        // one matched.
-        const Client* client = nullptr;
-        bool api_user = !accepted.user.empty() && same_secret(pieces[0], accepted.user);
-        for (const auto& candidate : accepted.clients)
-            if (same_secret(pieces[0], candidate.user) && !api_user && !client) client = &candidate;
-        if (!api_user && !client) {
-            // An unknown user costs what a wrong password of a known one does, so that the answer's speed
-            // does not tell which user names exist: the clear comparison, or a hash of the same cost.
-            (void)same_secret(pieces[1], accepted.password);
-            if (any_hash(accepted) && credentials->verified()) {
-                if (!slow_allowed) return response.decline(Response::Decline::not_now);
-                (void)verify_password(pieces[1], credentials->decoy());
-            }
-            return refuse();
-        }
-        const Check check =
-            api_user ? check_password(pieces[0], pieces[1], accepted.password, accepted.password_hash,
-                                      credentials->verified(), slow_allowed)
-                     : check_password(pieces[0], pieces[1], client->password, client->password_hash,
-                                      credentials->verified(), slow_allowed);
-        if (check == Check::needs_hash) return response.decline(Response::Decline::not_now);
-        if (check == Check::refused) return refuse();
-        if (client) {
-            response.user = client->user;
-            const std::string route = routes ? routes->route_path(request.method(), request.path())
-                                             : std::string(request.path());
-            if (!allows(client->rights, request.method(), route)) {
-                response.send_bytes(forbidden_message(client->user, request.method(),
-                                                      text::to_valid_utf8(right_path(route))),
-                                    texts::kContentTypePlain);
-                response.status = 403;
-                return;
+        if (user.empty() || password.empty()) return refuse();
+
+        const auto current = credentials->get();
+        const Identity identity = identify(*current, user);
+        bool accepted = false;
+        if (const auto& verdict = request.login_verdict(); verdict && verdict->basis.get() == current.get()) {
+            accepted = verdict->accepted;
+        } else {
+            const bool slowed = watch.throttle && watch.throttle->slowed(request.client());
+            const FastDecision decision =
+                decide_fast(*current, identity, user, password, credentials->verified(), slowed);
+            accepted = decision.kind == FastDecision::Kind::accepted;
+            if (decision.kind == FastDecision::Kind::slow) {
+                auto check = slow_check(credentials, current, decision, user, password, watch.log);
+                if (response.login_lane) {
+                    request.defer_login(std::move(check));
+                    return response.decline(Response::Decline::not_now);
+                }
+                // The I/O thread never computes the slow hash: the request runs again on a worker.
+                if (response.on_io_thread) return response.decline(Response::Decline::not_now);
+                accepted = check().accepted;
             }
         }
+        if (!accepted) return refuse();
+        if (identity.client && !client_may(*identity.client, request, response, routes)) return;
         next();
     };
 }

@@ -130,6 +130,14 @@ Response Front::busy() {
     return busy;
 }
 
+Response Front::logins_busy() {
+    Response busy;
+    busy.status = 503;
+    busy.add_header(std::string(texts::kRetryAfterHeader), std::string(texts::kLoginsBusyRetryAfter));
+    busy.send_bytes(std::string(texts::kLoginsBusy), texts::kContentTypePlain);
+    return busy;
+}
+
 Response Front::rejection(int status) {
     Response response;
     response.send(status, status == 431   ? texts::kHeaderTooLarge

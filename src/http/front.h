@@ -58,6 +58,8 @@ public:
     static std::string loggable_target(std::string_view target);
     // The answer when the most requests allowed are already in processing.
     static Response busy();
+    // The answer to a login that needs the slow password hash while the logins waiting for it are too many.
+    static Response logins_busy();
     // The answer to a request that could not be read whole or framed (400, 413, 431, 501); the connection
     // then closes.
     static Response rejection(int status);

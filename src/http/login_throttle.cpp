@@ -69,4 +69,12 @@ std::optional<LoginThrottle::time_point> LoginThrottle::turn(std::string_view ad
     return at;
 }
 
+bool LoginThrottle::slowed(std::string_view address) {
+    const auto now = clock_->now();
+    if (slowed_until_.load(std::memory_order_relaxed) <= now.time_since_epoch().count()) return false;
+    const std::lock_guard guard(mutex_);
+    const auto found = addresses_.find(key_of(address));
+    return found != addresses_.end() && found->second.slowed_until > now;
+}
+
 } // namespace http

@@ -54,6 +54,8 @@ public:
     // When a request from `address` that arrived at `now` may be processed: `now` itself unless the address
     // is slowed; nothing when its turn would come more than longest_wait later (the request is not taken).
     std::optional<time_point> turn(std::string_view address, time_point now);
+    // Whether requests from `address` are slowed now (by the throttle's clock).
+    bool slowed(std::string_view address);
 
     const Limits& limits() const { return limits_; }
 

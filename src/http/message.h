@@ -12,7 +12,9 @@
 
 #include <boost/beast/http/fields.hpp>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +49,25 @@ public:
     std::string_view client() const { return client_; }
     void set_client(std::string address) { client_ = std::move(address); }
 
+    // A login that only a password's slow hash can settle. Where the server checks such logins apart
+    // (Response::login_lane), the authentication step leaves the check here and declines; the server runs
+    // it in its login lane (settle_login) and hands the request back, and the step then takes the verdict.
+    // The check keeps what it was made against alive (`basis`), and the verdict holds only for that.
+    struct LoginVerdict {
+        bool accepted = false;
+        std::shared_ptr<const void> basis;
+    };
+    void defer_login(std::function<LoginVerdict()> check) { deferred_login_ = std::move(check); }
+    bool login_deferred() const { return static_cast<bool>(deferred_login_); }
+    void settle_login() {
+        login_verdict_ = deferred_login_();
+        deferred_login_ = nullptr;
+    }
+    const std::optional<LoginVerdict>& login_verdict() const { return login_verdict_; }
+
 private:
+    std::function<LoginVerdict()> deferred_login_;
+    std::optional<LoginVerdict> login_verdict_;
     std::string client_ = "-";
     std::string method_;
     std::string target_;
@@ -98,6 +118,10 @@ public:
     // nothing may wait there, so a step that would (a password's slow hash) declines with not_now and the
     // request runs again on the worker pool.
     bool on_io_thread = false;
+    // Set by a server that checks the logins needing the slow hash in a lane of their own: a step that
+    // would compute one leaves it with the request (Request::defer_login) and declines with not_now,
+    // wherever the request is handled.
+    bool login_lane = false;
     // Why the handler declined: it cannot answer without waiting now (no connection at hand, a lock
     // held), or its work takes longer than the deadline allows, as it would again next time.
     enum class Decline { no, not_now, too_slow };

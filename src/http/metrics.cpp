@@ -155,6 +155,9 @@ void Metrics::write(Exposition& out) const {
                tls_handshake_failures_.load(std::memory_order_relaxed));
     out.single("zorvel_auth_failures_total", "Requests refused by authentication (401).", "counter",
                failed_logins_.load(std::memory_order_relaxed));
+    out.single("zorvel_auth_logins_turned_away_total",
+               "Logins needing the slow password hash answered 503 because the queue waiting for it was full.",
+               "counter", logins_turned_away_.load(std::memory_order_relaxed));
 }
 
 } // namespace http

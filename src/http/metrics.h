@@ -74,6 +74,8 @@ public:
         (completed ? tls_handshakes_ : tls_handshake_failures_).fetch_add(1, std::memory_order_relaxed);
     }
     void failed_login() noexcept { failed_logins_.fetch_add(1, std::memory_order_relaxed); }
+    // A login that needed the slow hash found the login lane's queue full (503).
+    void login_turned_away() noexcept { logins_turned_away_.fetch_add(1, std::memory_order_relaxed); }
 
     // Every family above, in the exposition format.
     void write(Exposition& out) const;
@@ -91,6 +93,7 @@ private:
     std::atomic<std::uint64_t> tls_handshakes_{0};
     std::atomic<std::uint64_t> tls_handshake_failures_{0};
     std::atomic<std::uint64_t> failed_logins_{0};
+    std::atomic<std::uint64_t> logins_turned_away_{0};
     std::atomic<const Dispatcher*> dispatcher_{nullptr};
 };
 

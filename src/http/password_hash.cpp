@@ -83,8 +83,11 @@ std::string hash_password(std::string_view password) {
 }
 
 bool verify_password(std::string_view password, const PasswordHash& stored) {
-    return same_bytes(pbkdf2_sha256(password, stored.salt, stored.iterations, stored.hash.size()),
-                      stored.hash);
+    // HMAC pads a short key with zero bytes, so PBKDF2 gives "secret" and "secret\0" the same hash: a
+    // password holding a NUL never matches (the hash is computed all the same, so it takes as long).
+    const bool matches =
+        same_bytes(pbkdf2_sha256(password, stored.salt, stored.iterations, stored.hash.size()), stored.hash);
+    return matches && password.find('\0') == std::string_view::npos;
 }
 
 VerifiedLogins::VerifiedLogins() : hmac_(random_bytes(32)) {}

@@ -47,6 +47,7 @@ std::optional<PasswordHash> parse_password_hash(std::string_view text, std::stri
 // A new stored form for `password`, with a fresh salt. Throws std::runtime_error without OpenSSL.
 std::string hash_password(std::string_view password);
 // Whether `password` is the one `stored` was made from (the slow hash, compared in constant time).
+// A password holding a NUL byte never matches: the hash cannot tell it from the password without the NULs.
 bool verify_password(std::string_view password, const PasswordHash& stored);
 
 class VerifiedLogins {

@@ -43,7 +43,8 @@ Server::Impl::Impl(const Front& f, const logging::Logger& l, ServerOptions o)
           std::chrono::milliseconds(50), std::chrono::seconds(1))),
       workers(static_cast<std::size_t>(std::max(1, options.worker_threads))),
       dispatcher({options.max_in_flight, options.answer_budget, options.inline_budget}, options.clock),
-      metrics(options.metrics.get()), throttle(options.login_throttle.get()), tidy(*contexts.front()) {
+      metrics(options.metrics.get()), throttle(options.login_throttle.get()), tidy(*contexts.front()),
+      logins(options.login_checks_waiting) {
     for (const auto& context : contexts)
         sessions.push_back(std::make_unique<Sessions>(*context));
     if (metrics != nullptr) {
@@ -66,6 +67,20 @@ void Server::Impl::sweep(std::size_t index) {
         });
         sweep(index);
     });
+}
+
+void Server::Impl::turned_away_login() {
+    if (metrics != nullptr) metrics->login_turned_away();
+    const auto count = logins_turned_away.fetch_add(1) + 1;
+    const auto now = clock().now().time_since_epoch().count();
+    auto last = logins_warned_at.load();
+    const auto minute = std::chrono::duration_cast<timing::Clock::duration>(std::chrono::minutes(1)).count();
+    if (last != timing::Clock::time_point::min().time_since_epoch().count() && now - last < minute) return;
+    if (!logins_warned_at.compare_exchange_strong(last, now)) return;
+    logins_turned_away.fetch_sub(count);
+    log.warning(std::to_string(count) + " login(s) answered 503: " + std::to_string(options.login_checks_waiting) +
+                " logins were already waiting for the password hash (a flood of wrong or new logins); "
+                "logins already verified are served as usual");
 }
 
 void Server::Impl::shut_down_sessions() {
@@ -241,6 +256,8 @@ void Server::stop() {
     }
     // Answers are counted as they are written: a count of the unanswered taken once the listeners were
     // closed would miss the requests that finished while they closed.
+    // Logins still waiting for the hash go with their connections.
+    impl_->logins.stop();
     const int answered = impl_->answered_in_stop.load();
     const int cut = std::max(0, impl_->unanswered.load());
     if (answered > 0 || cut > 0)

@@ -25,7 +25,7 @@
 namespace http {
 
 struct ServerOptions {
-    std::size_t header_limit = 16 * 1024;
+    std::size_t header_limit = 16 * 1024; // the request head: its line, header fields and the blank line
     std::size_t body_limit = 1024 * 1024;
     std::chrono::seconds read_timeout{30};          // a started request must arrive within this time
     std::chrono::seconds idle_timeout{60};          // a kept-alive connection with no new request is closed
@@ -39,6 +39,9 @@ struct ServerOptions {
     // and runs on the worker pool instead; zero sends such handlers to the pool at once.
     std::chrono::microseconds inline_budget{1000};
     int worker_threads = 32;
+    // Logins that need the slow password hash and may wait for the one thread that computes it; more are
+    // answered 503 at once (login_lane.h).
+    std::size_t login_checks_waiting = 4;
     int io_threads = 0; // 0: one per core, at least two
     int backlog = 15;
     // What the time limits, the inline deadline and the access log's durations go by.

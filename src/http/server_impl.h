@@ -7,6 +7,7 @@
 #pragma once
 
 #include "http/dispatcher.h"
+#include "http/login_lane.h"
 #include "http/memory_tidy.h"
 #include "http/server.h"
 
@@ -46,6 +47,7 @@ struct Server::Impl {
     Response new_response() {
         Response response;
         response.buffers = &tidy.body_buffers();
+        response.login_lane = true;
         return response;
     }
     // An answer of `bytes` was written (or dropped).
@@ -104,6 +106,13 @@ struct Server::Impl {
     Metrics* const metrics; // options.metrics, or null
     LoginThrottle* const throttle; // options.login_throttle, or null
     MemoryTidy tidy; // its timer lives on the first context
+    LoginLane logins; // where logins that need the slow hash are checked
+    // Logins turned away since the last warning about them, and when that was (the warning comes at most
+    // once a minute).
+    std::atomic<std::uint64_t> logins_turned_away{0};
+    std::atomic<timing::Clock::time_point::rep> logins_warned_at{timing::Clock::time_point::min().time_since_epoch().count()};
+    // A login was turned away: counted, and warned of at most once a minute.
+    void turned_away_login();
 
     // The stop. Requests admitted whose answer is not written yet, which a stop waits for; and those whose
     // handler was still running when the stop began and whose answer was written since.

@@ -121,9 +121,16 @@ public:
         parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
         parser_->body_limit(server_.options.body_limit);
         limit(server_.options.read_timeout);
-        bhttp::async_read(
-            stream_, buffer_, *parser_,
-            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+        // The head first, whose size is then known whole: the parser's own limit applies to the request
+        // line and to the header fields apart.
+        bhttp::async_read_header(
+            stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, std::size_t head) {
+                if (!ec && head > self->server_.options.header_limit) ec = bhttp::error::header_limit;
+                if (ec || self->parser_->is_done()) return self->on_read(ec);
+                bhttp::async_read(
+                    self->stream_, self->buffer_, *self->parser_,
+                    [self](beast::error_code ec, std::size_t) { self->on_read(ec); });
+            });
     }
 
     // Ends the connection in order: for TLS with a closing message first.
@@ -195,6 +202,12 @@ private:
         answering_ = true;
         handled_in_stop_ = false;
         server_.unanswered.fetch_add(1);
+        admit(std::move(request), keep_alive, head);
+    }
+
+    // Has the dispatcher place the request, and runs it there (a request back from the login lane comes
+    // here again).
+    void admit(Request&& request, bool keep_alive, bool head) {
         auto& dispatcher = server_.dispatcher;
         const auto decision = dispatcher.admit(server_.front.blocking(request), request.target());
         if (decision.place == Dispatcher::Place::busy) {
@@ -208,6 +221,10 @@ private:
             response.deadline = decision.deadline;
             response.on_io_thread = true;
             server_.front.handle(request, response);
+            if (request.login_deferred()) {
+                dispatcher.finished();
+                return check_login(std::move(request), keep_alive, head);
+            }
             if (dispatcher.answered_here(request.target(), decision, response.declined)) {
                 handled();
                 return write(std::move(response), keep_alive, head);
@@ -217,11 +234,38 @@ private:
                                     head]() mutable {
             Response response = self->server_.new_response();
             self->server_.front.handle(request, response);
+            if (request.login_deferred()) {
+                self->server_.dispatcher.finished();
+                return self->check_login(std::move(request), keep_alive, head);
+            }
             self->handled();
             net::post(self->stream_.get_executor(),
                       [self, response = std::move(response), keep_alive, head]() mutable {
                           self->write(std::move(response), keep_alive, head);
                       });
+        });
+    }
+
+    // The request's login needs the slow hash: it leaves its slot and waits in the login lane, and comes back
+    // to be admitted once its login is settled. When too many wait there already, it is answered 503 at
+    // once. From any thread.
+    void check_login(Request&& request, bool keep_alive, bool head) {
+        const int route = server_.metrics != nullptr
+                              ? server_.front.router().route_of(request.method(), request.path())
+                              : -1;
+        auto job = [self = this->shared_from_this(), request = std::move(request), keep_alive, head]() mutable {
+            request.settle_login();
+            net::post(self->stream_.get_executor(), [self, request = std::move(request), keep_alive, head]() mutable {
+                self->admit(std::move(request), keep_alive, head);
+            });
+        };
+        if (server_.logins.submit(std::move(job))) return;
+        server_.turned_away_login();
+        net::dispatch(stream_.get_executor(), [self = this->shared_from_this(), route, keep_alive, head] {
+            self->handled_in_stop_ = self->server_.stopping.load();
+            Response busy = Front::logins_busy();
+            busy.route = route;
+            self->write(std::move(busy), keep_alive, head);
         });
     }
 

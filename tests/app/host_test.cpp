@@ -92,6 +92,8 @@ public:
         return spawn(program(), args, dir_.path(), units());
     }
     Outcome wait(pid_t pid) const { return finish(pid, dir_.path()); }
+    // What a running copy has written to standard error so far.
+    std::string err_so_far() const { return read_file(dir_.path() / "stderr"); }
 
 private:
     testing_files::TempFolder dir_;
@@ -251,6 +253,31 @@ TEST(HostServing, HttpsOnlyAndAFailedCertificate) {
               std::string::npos)
         << stopped.err;
     EXPECT_EQ(stopped.err.find(testing_tls::kKeyPassword), std::string::npos) << stopped.err;
+}
+
+// SIGUSR1 and SIGUSR2 would end a program that does not handle them, without its clean stop: the service
+// ignores them and logs that it did. SIGQUIT stops it cleanly, as SIGTERM does.
+TEST(HostServing, SigusrIsIgnoredAndSigquitStopsCleanly) {
+    InstalledCopy copy;
+    const unsigned short port = free_port();
+    std::ofstream(copy.settings()) << default_settings() << "HttpPort=" << port << "\n";
+    const pid_t pid = copy.start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!port_answers(port) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGUSR1);
+    kill(pid, SIGUSR2);
+    // The program writes its log lines at least every 100 ms: both signals were taken once both are there.
+    while (copy.err_so_far().find("SIGUSR2 ignored") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline + std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Client(port).send(request("GET", "/ping", auth_header())).body, "pong");
+    kill(pid, SIGQUIT);
+    const auto stopped = copy.wait(pid);
+    EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+    EXPECT_NE(stopped.err.find("info: SIGUSR1 ignored"), std::string::npos) << stopped.err;
+    EXPECT_NE(stopped.err.find("info: SIGUSR2 ignored"), std::string::npos) << stopped.err;
+    EXPECT_NE(stopped.err.find("info: stopped"), std::string::npos) << stopped.err;
 }
 
 // --help and --version answer and exit; anything unknown is a usage error that starts nothing (the

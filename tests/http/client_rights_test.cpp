@@ -327,8 +327,9 @@ TEST(PasswordHash, VerifiedLoginsAreRememberedForAWhileAndBounded) {
 }
 
 // On a connection's I/O thread the step never computes the slow hash: a login not remembered yet, and an
-// unknown user while some identity has a hash (it costs a hash elsewhere), decline to run on a worker;
-// there they are decided. A clear password is decided anywhere.
+// unknown user or a wrong clear password while some identity has a hash (each costs a hash elsewhere, so
+// that refusals take as long whatever the name), decline to run on a worker; there they are decided. A
+// right clear password is decided anywhere.
 TEST(PasswordHash, TheSlowHashNeverRunsOnAnIOThread) {
     std::string why;
     http::Credentials credentials;
@@ -347,7 +348,7 @@ TEST(PasswordHash, TheSlowHashNeverRunsOnAnIOThread) {
                                            {"hashed", "wrong", true, 401},
                                            {"nobody", kHashedPassword, true, 401},
                                            {kUser, kPassword, false, 200},
-                                           {kUser, "wrong", false, 401}}) {
+                                           {kUser, "wrong", true, 401}}) {
         for (const bool on_io_thread : {true, false}) {
             boost::beast::http::fields headers;
             headers.set("Authorization", testing_http::basic(c.user, c.password));

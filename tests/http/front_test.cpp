@@ -201,6 +201,17 @@ TEST(FrontConnection, OversizedHeadAndBodyAreRefused) {
         auto client = service.client();
         EXPECT_EQ(client.send("NOT A REQUEST\r\n\r\n").status, 400);
     }
+    // The head's limit is 16 KiB in all, its request line included, with a long line or long fields: a head
+    // of exactly that size is read, one byte more is refused.
+    for (const std::size_t line : {std::size_t{0}, std::size_t{8000}}) {
+        const std::string start = "GET /ping?x=" + std::string(line, 'q') + " HTTP/1.1\r\n" + auth_header() + "X-Pad: ";
+        const std::size_t pad = 16 * 1024 - start.size() - 4; // the field's line end and the blank line
+        for (const auto& [extra, status] : {std::pair{0, 200}, std::pair{1, 431}}) {
+            auto client = service.client();
+            const std::string head = start + std::string(pad + extra, 'a') + "\r\n\r\n";
+            EXPECT_EQ(client.send(head).status, status) << head.size() << " bytes, a line of " << line;
+        }
+    }
     // The service keeps serving.
     EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header())).body, "pong");
 }
