@@ -3,8 +3,8 @@
 
 namespace resources {
 namespace {
-constexpr std::string_view filters[] = {"UFE_SG", "BAI_NO", "BAI_NO_ABREV", "NOME_DISTRITO", "ZONA_DISTRITO"};
+constexpr std::string_view kFilters[] = {"UFE_SG", "BAI_NO", "BAI_NO_ABREV", "NOME_DISTRITO", "ZONA_DISTRITO"};
 }
 const Resource Bairros{
-    .name = "Bairros", .path = "/bairros", .table = "Bairros", .key = "IdBairro", .filters = filters};
+    .name = "Bairros", .path = "/bairros", .table = "Bairros", .key = "IdBairro", .filters = kFilters};
 } // namespace resources

@@ -4,7 +4,7 @@
 namespace resources {
 namespace {
 // clang-format off
-constexpr std::string_view filters[] = {
+constexpr std::string_view kFilters[] = {
     "Banco", "NomeBanco", "Agência", "Conta", "Dac_Banco", "Carteira", "Dac_Agência", "Dac_AgConta",
     "Pre_multa_dia", "Pos_multa_dia", "Obs_Line2", "Obs_Line3", "Obs_Line4", "Reduzido_confirp", "BLayOut",
     "Cd_portador", "Tipo_conta", "Prefixo_rateio", "Cd_historico", "Cd_tipo_de_paga", "Obs", "CodigoEmpresa",
@@ -12,5 +12,5 @@ constexpr std::string_view filters[] = {
 // clang-format on
 } // namespace
 const Resource Bancos{
-    .name = "Bancos", .path = "/bancos", .table = "Bancos", .key = "IdBanco", .filters = filters};
+    .name = "Bancos", .path = "/bancos", .table = "Bancos", .key = "IdBanco", .filters = kFilters};
 } // namespace resources

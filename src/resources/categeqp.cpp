@@ -3,8 +3,8 @@
 
 namespace resources {
 namespace {
-constexpr std::string_view filters[] = {"GrupoEQP"};
+constexpr std::string_view kFilters[] = {"GrupoEQP"};
 }
 const Resource CategEQP{
-    .name = "CategEQP", .path = "/categeqp", .table = "CategEQP", .key = "IdCatEQP", .filters = filters};
+    .name = "CategEQP", .path = "/categeqp", .table = "CategEQP", .key = "IdCatEQP", .filters = kFilters};
 } // namespace resources

@@ -3,8 +3,8 @@
 
 namespace resources {
 namespace {
-constexpr std::string_view filters[] = {"NomeMDL"};
+constexpr std::string_view kFilters[] = {"NomeMDL"};
 }
 const Resource Modelo{
-    .name = "Modelo", .path = "/modelo", .table = "Modelo", .key = "IdMDL", .filters = filters};
+    .name = "Modelo", .path = "/modelo", .table = "Modelo", .key = "IdMDL", .filters = kFilters};
 } // namespace resources

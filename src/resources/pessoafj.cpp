@@ -5,7 +5,7 @@
 namespace resources {
 namespace {
 // clang-format off
-constexpr std::string_view filters[] = {
+constexpr std::string_view kFilters[] = {
     "CNPJ", "Inscri\u00E7\u00E3oM", "Inscri\u00E7\u00E3oCCM", "Inscri\u00E7\u00E3oEST", "MARCA",
     "Raz\u00E3o", "Endere\u00E7o", "Nosso_Num", "Duns_Number", "STATUS", "BAIRRO", "CIDADE", "CEP", "ESTADO",
     "TRONCO", "CPOSTAL", "ENDCOB", "MUNICOB", "CEPCOB", "BAICOB", "UFCOB", "ENDENT", "CEPENT", "BAIENT",
@@ -18,12 +18,12 @@ constexpr std::string_view filters[] = {
     "pCOMPRAS"};
 // clang-format on
 // The passwords of the outgoing-mail account and of the digital certificate.
-constexpr std::string_view withheld[] = {"NFe_HostPass", "NFe_CertificadoPass"};
+constexpr std::string_view kWithheld[] = {"NFe_HostPass", "NFe_CertificadoPass"};
 } // namespace
 const Resource PessoaFJ{.name = "PessoaFJ",
                         .path = "/pessoafj",
                         .table = "PessoaFJ",
                         .key = "IdPess",
-                        .filters = filters,
-                        .withheld = withheld};
+                        .filters = kFilters,
+                        .withheld = kWithheld};
 } // namespace resources

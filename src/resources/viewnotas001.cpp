@@ -19,7 +19,7 @@ struct Column {
 };
 
 // The columns in the order clients receive them; the three computed ones follow.
-constexpr Column columns[] = {
+constexpr Column kColumns[] = {
     {"Notas", "IdNota"},       {"Notas", "NotaN\u00BA"},  {"Notas", "S\u00E9rie"},
     {"PessoaFJ", "IdPess"},    {"PessoaFJ", "MARCA"},     {"PessoaFJ", "Raz\u00E3o"},
     {"PessoaFJ", "TipoPJ"},    {"PessoaFJ", "ESTADO"},    {"Notas", "CriouNF"},
@@ -34,7 +34,7 @@ constexpr Column columns[] = {
 constexpr std::string_view kGnt = "GNT";
 constexpr std::string_view kSaida = "Sa\u00EDda";
 
-constexpr std::string_view filters[] = {"NotaN\u00BA", "MARCA",       "Raz\u00E3o", "ESTADO",
+constexpr std::string_view kFilters[] = {"NotaN\u00BA", "MARCA",       "Raz\u00E3o", "ESTADO",
                                         "C\u00F3digo", "NFe_chave",   "RespNF",     "NFe_NumProtocolo",
                                         "CFOP",        "NF_Cancelou", "NF_Imprimiu"};
 
@@ -58,7 +58,7 @@ std::string select(db::Dialect d) {
     const std::string sim = mssql ? "N'Sim'" : "'Sim'";
 
     std::string sql = "SELECT ";
-    for (const auto& c : columns)
+    for (const auto& c : kColumns)
         sql += col(c) + " AS " + q(c.name) + ", ";
     const std::string group = std::string("(") + unqualified(kGnt) + " + CASE WHEN " + unqualified(kSaida) +
                               " = 1 THEN 4 ELSE 0 END)";
@@ -83,7 +83,7 @@ const Resource ViewNotas001{.name = "ViewNotas001",
                             .path = "/viewnotas001",
                             .table = "ViewNotas001",
                             .key = "",
-                            .filters = filters,
+                            .filters = kFilters,
                             .view = select,
                             .order_desc = "NotaN\u00BA",
                             .row_key = "IdNota"};
