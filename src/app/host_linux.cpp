@@ -8,6 +8,7 @@
 #include "app/service.h"
 #include "app/texts.h"
 #include "platform/executable_path.h"
+#include "platform/memory.h"
 #include "settings/settings.h"
 
 #include <csignal>
@@ -110,6 +111,8 @@ int serve() {
         sigaddset(&handled_signals, handled);
     pthread_sigmask(SIG_BLOCK, &handled_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Before any thread allocates: the allocator fixes its arena limit when the first thread arena is made.
+    platform::tune_allocator_for_large_answers();
 
     Service service(settings::settings_path(platform::executable_path()),
                     std::make_shared<logging::StderrSink>());

@@ -2,6 +2,9 @@
 // elsewhere both calls do nothing.
 #include "platform/memory.h"
 
+// A C library header before the test below: glibc's headers are what define __GLIBC__.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 
