@@ -4,8 +4,11 @@
 #pragma once
 
 #include "support/http_client.h"
+#include "support/read_answer.h"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 
 #include <openssl/ssl.h>
 
