@@ -4,6 +4,7 @@
 // never read it, the same asking for gzip, and 300 TLS handshakes that stall after the ClientHello.
 // The program runs as a separate process and its resident memory is read from /proc.
 #include "support/certificates.h"
+#include "support/sanitizers.h"
 #include "support/service_fixture.h"
 #include "support/temp_files.h"
 #include "support/tls_client.h"
@@ -46,19 +47,7 @@ using namespace testing_http;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// AddressSanitizer's allocator serves malloc and free: glibc's arenas, and what gives them back, are not
-// in play there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = testing_support::kAddressSanitizer;
 
 constexpr int kClients = 300;
 // How far above idle the resident memory may stay once a burst is over.

@@ -2,6 +2,7 @@
 // an answer's size comes from an arena, not from a mapping of its own, and once freed it stays resident
 // with the allocator until give_back_free_memory() returns it to the system.
 #include "platform/memory.h"
+#include "support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,7 @@
 
 namespace {
 
-// Under AddressSanitizer its own allocator serves malloc and free, and glibc's arenas are not in play.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kGlibcAllocates = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kGlibcAllocates = false;
-#else
-constexpr bool kGlibcAllocates = true;
-#endif
-#else
-constexpr bool kGlibcAllocates = true;
-#endif
+constexpr bool kGlibcAllocates = !testing_support::kAddressSanitizer;
 
 // This process's resident bytes (the second field of /proc/self/statm, in pages).
 std::size_t resident_bytes() {
