@@ -113,7 +113,9 @@ Reply check_credentials(const std::filesystem::path& settings_file) {
     if (!text.empty()) return {true, text, 1};
     std::string ok;
     if (!credentials.user.empty())
-        ok = "ApiUser and " + std::string(credentials.password_hash.empty() ? "ApiPassword" : "ApiPasswordHash") +
+        ok = std::string(settings::kApiUserKey) + " and " +
+             std::string(credentials.password_hash.empty() ? settings::kApiPasswordKey
+                                                           : settings::kApiPasswordHashKey) +
              " are set in " + path + "\n";
     for (const auto& client : credentials.clients)
         ok += "Client \"" + client.user + "\" is set in " + path + "\n";

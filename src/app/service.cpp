@@ -138,13 +138,13 @@ Identities make_identities(const settings::ApiCredentials& settings_credentials,
     accepted.user = settings_credentials.user;
     accepted.password = settings_credentials.password;
     const std::string file = text::utf8_path(settings_file);
-    choose_password("[DEFAULT] in " + file, "ApiPassword", "ApiPasswordHash", accepted.password,
-                    settings_credentials.password_hash, accepted.password_hash, out.faults);
+    choose_password("[DEFAULT] in " + file, settings::kApiPasswordKey, settings::kApiPasswordHashKey,
+                    accepted.password, settings_credentials.password_hash, accepted.password_hash, out.faults);
     for (const auto& settings_client : settings_credentials.clients) {
         const std::string who = "client \"" + settings_client.user + "\" in " + file;
         http::Client client{settings_client.user, settings_client.password, std::nullopt, {}};
-        choose_password(who, "Password", "PasswordHash", client.password, settings_client.password_hash,
-                        client.password_hash, out.faults);
+        choose_password(who, settings::kClientPasswordKey, settings::kClientPasswordHashKey, client.password,
+                        settings_client.password_hash, client.password_hash, out.faults);
         if (settings_client.password.empty() && settings_client.password_hash.empty())
             out.problems.push_back(who + ": neither Password nor PasswordHash is set; it cannot log in");
         if (client.user == accepted.user) {
@@ -179,7 +179,7 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
       pool_(std::make_shared<db::Pool>(std::move(pool))) {
     log_.set_threshold(log_level(settings_file_, log_));
     // Nobody is accepted until the routes are known, against which the clients' rights are checked.
-    credentials_ = std::make_shared<http::AcceptedCredentials>(http::Credentials{});
+    credentials_ = std::make_shared<http::AcceptedCredentials>(http::Credentials{}, options_.clock);
     front_.use(http::compression_step());
     front_.use(http::json_step());
     front_.use(http::cors_step());

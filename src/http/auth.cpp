@@ -117,7 +117,8 @@ struct FastDecision {
 };
 
 FastDecision decide_fast(const Credentials& accepted, const Identity& identity, std::string_view user,
-                         std::string_view password, VerifiedLogins* verified, bool slowed) {
+                         std::string_view password, VerifiedLogins* verified, timing::Clock::time_point now,
+                         bool slowed) {
     using Kind = FastDecision::Kind;
     // A decoy costs a hash only where hashes can be computed and one is in use.
     const bool hashes = verified != nullptr && any_hash(accepted);
@@ -135,7 +136,7 @@ FastDecision decide_fast(const Credentials& accepted, const Identity& identity, 
         return settled(!clear.empty() && same_secret(password, clear));
     }
     if (!verified) return {Kind::refused};
-    if (verified->remembers(user, password, *hash, VerifiedLogins::Clock::now())) return settled(true);
+    if (verified->remembers(user, password, *hash, now)) return settled(true);
     return {Kind::slow, &*hash};
 }
 
@@ -163,7 +164,7 @@ std::function<Request::LoginVerdict()> slow_check(std::shared_ptr<const Accepted
         bool accepted = outcome;
         try {
             if (hash != nullptr)
-                accepted = credentials->verified()->verify(user, password, *hash, VerifiedLogins::Clock::now());
+                accepted = credentials->verified()->verify(user, password, *hash, credentials->now());
             else
                 (void)verify_password(password, decoy_for(*basis, credentials->decoy()));
         } catch (const std::exception& e) {
@@ -277,7 +278,7 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
         } else {
             const bool slowed = watch.throttle && watch.throttle->slowed(request.client());
             const FastDecision decision =
-                decide_fast(*current, identity, user, password, credentials->verified(), slowed);
+                decide_fast(*current, identity, user, password, credentials->verified(), credentials->now(), slowed);
             accepted = decision.kind == FastDecision::Kind::accepted;
             if (decision.kind == FastDecision::Kind::slow) {
                 auto check = slow_check(credentials, current, decision, user, password, watch.log);

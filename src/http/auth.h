@@ -26,6 +26,7 @@
 #include "http/router.h"
 #include "http/steps.h"
 #include "logging/logging.h"
+#include "timing/clock.h"
 
 #include <atomic>
 #include <memory>
@@ -56,7 +57,9 @@ struct Credentials {
 // The pair in force, replaceable while requests are checked against it (a reload of the settings).
 class AcceptedCredentials {
 public:
-    explicit AcceptedCredentials(Credentials initial) {
+    // `clock`: what the memory of verified logins goes by.
+    explicit AcceptedCredentials(Credentials initial, std::shared_ptr<timing::Clock> clock = timing::steady_clock())
+        : clock_(std::move(clock)) {
         if (crypto_available()) {
             verified_ = std::make_unique<VerifiedLogins>();
             // Random bytes in place of a hash: nothing matches them, and checking costs a real hash.
@@ -74,8 +77,10 @@ public:
     VerifiedLogins* verified() const { return verified_.get(); }
     // A hash no password matches, checked for unknown users so that they cost what a known one does.
     const PasswordHash& decoy() const { return decoy_; }
+    timing::Clock::time_point now() const { return clock_->now(); }
 
 private:
+    std::shared_ptr<timing::Clock> clock_;
     std::atomic<std::shared_ptr<const Credentials>> current_;
     std::unique_ptr<VerifiedLogins> verified_;
     PasswordHash decoy_;

@@ -37,9 +37,9 @@ ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) 
         // An unreadable file accepts nobody, which is the safe side.
         const auto profile = load_if_readable(settings_file);
         if (!profile) return {};
-        ApiCredentials credentials{profile->get(kSectionName, "ApiUser").value_or(""),
-                                   profile->get(kSectionName, "ApiPassword").value_or(""),
-                                   profile->get(kSectionName, "ApiPasswordHash").value_or(""),
+        ApiCredentials credentials{profile->get(kSectionName, kApiUserKey).value_or(""),
+                                   profile->get(kSectionName, kApiPasswordKey).value_or(""),
+                                   profile->get(kSectionName, kApiPasswordHashKey).value_or(""),
                                    {}};
         for (const auto& section : profile->section_names()) {
             const auto prefix = kClientSectionPrefix.size();
@@ -48,9 +48,9 @@ ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) 
                 continue;
             ClientCredentials client;
             client.user = std::string(text::trim(std::string_view(section).substr(prefix), text::kIniBlanks));
-            client.password = profile->get(section, "Password").value_or("");
-            client.password_hash = profile->get(section, "PasswordHash").value_or("");
-            client.allow = profile->get(section, "Allow").value_or("");
+            client.password = profile->get(section, kClientPasswordKey).value_or("");
+            client.password_hash = profile->get(section, kClientPasswordHashKey).value_or("");
+            client.allow = profile->get(section, kClientAllowKey).value_or("");
             credentials.clients.push_back(std::move(client));
         }
         return credentials;

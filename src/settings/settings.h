@@ -24,6 +24,15 @@ std::filesystem::path settings_path(const std::filesystem::path& executable);
 // "reporting" (the prefix in any case, then blanks).
 inline constexpr std::string_view kClientSectionPrefix = "Client";
 
+// The credentials' keys, as the settings file spells them: ApiUser's in section DEFAULT, and a client's in
+// its own section.
+inline constexpr std::string_view kApiUserKey = "ApiUser";
+inline constexpr std::string_view kApiPasswordKey = "ApiPassword";
+inline constexpr std::string_view kApiPasswordHashKey = "ApiPasswordHash";
+inline constexpr std::string_view kClientPasswordKey = "Password";
+inline constexpr std::string_view kClientPasswordHashKey = "PasswordHash";
+inline constexpr std::string_view kClientAllowKey = "Allow";
+
 // A client of its own: its section's keys Password or PasswordHash, and Allow (its rights, as written).
 struct ClientCredentials {
     std::string user;
