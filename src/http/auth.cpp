@@ -198,6 +198,33 @@ bool client_may(const Client& client, const Request& request, Response& response
     return false;
 }
 
+// Whether the login is accepted: by the verdict the login lane settled for these credentials, or decided
+// now. Nothing when the step declines instead (the slow hash is not computed here): the request then
+// carries the check to the server's login lane, or runs again on a worker.
+std::optional<bool> login_accepted(const std::shared_ptr<const AcceptedCredentials>& credentials,
+                                   const std::shared_ptr<const Credentials>& current, const Identity& identity,
+                                   const std::string& user, const std::string& password, Request& request,
+                                   Response& response, const LoginWatch& watch) {
+    if (const auto& verdict = request.login_verdict(); verdict && verdict->basis.get() == current.get())
+        return verdict->accepted;
+    const bool slowed = watch.throttle && watch.throttle->slowed(request.client());
+    const FastDecision decision =
+        decide_fast(*current, identity, user, password, credentials->verified(), credentials->now(), slowed);
+    if (decision.kind != FastDecision::Kind::slow) return decision.kind == FastDecision::Kind::accepted;
+    auto check = slow_check(credentials, current, decision, user, password, watch.log);
+    if (response.login_lane) {
+        request.defer_login(std::move(check));
+        response.decline(Response::Decline::not_now);
+        return std::nullopt;
+    }
+    // The I/O thread never computes the slow hash: the request runs again on a worker.
+    if (response.on_io_thread) {
+        response.decline(Response::Decline::not_now);
+        return std::nullopt;
+    }
+    return check().accepted;
+}
+
 } // namespace
 
 std::string forbidden_message(std::string_view user, std::string_view method, std::string_view path) {
@@ -272,26 +299,9 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
 
         const auto current = credentials->get();
         const Identity identity = identify(*current, user);
-        bool accepted = false;
-        if (const auto& verdict = request.login_verdict(); verdict && verdict->basis.get() == current.get()) {
-            accepted = verdict->accepted;
-        } else {
-            const bool slowed = watch.throttle && watch.throttle->slowed(request.client());
-            const FastDecision decision =
-                decide_fast(*current, identity, user, password, credentials->verified(), credentials->now(), slowed);
-            accepted = decision.kind == FastDecision::Kind::accepted;
-            if (decision.kind == FastDecision::Kind::slow) {
-                auto check = slow_check(credentials, current, decision, user, password, watch.log);
-                if (response.login_lane) {
-                    request.defer_login(std::move(check));
-                    return response.decline(Response::Decline::not_now);
-                }
-                // The I/O thread never computes the slow hash: the request runs again on a worker.
-                if (response.on_io_thread) return response.decline(Response::Decline::not_now);
-                accepted = check().accepted;
-            }
-        }
-        if (!accepted) return refuse();
+        const auto accepted = login_accepted(credentials, current, identity, user, password, request, response, watch);
+        if (!accepted) return; // declined: decided elsewhere, later
+        if (!*accepted) return refuse();
         if (identity.client && !client_may(*identity.client, request, response, routes)) return;
         next();
     };
