@@ -64,8 +64,9 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 
 std::string usage(const std::filesystem::path& settings_file, const HostUsage& host) {
     std::string text;
-    text += "Usage: WinZorvelAPI [/install | /uninstall] [/silent] | --check-credentials | --hash-password |\n"
-            "                    --help | --version\n\n";
+    text +=
+        "Usage: WinZorvelAPI [/install | /uninstall] [/silent] | --check-credentials | --hash-password |\n"
+        "                    --help | --version\n\n";
     text += "  (no switch)   " + host.serve + "\n";
     text += "  /install      " + host.install + "\n";
     text += "  /silent       with /install or /uninstall: no message on success\n";

@@ -23,7 +23,9 @@ void check_database(const std::filesystem::path& settings_file, db::Pool& pool, 
     auto lease = lease_database(settings_file, pool, reuse, kReadyWithin);
     try {
         lease.limit_time(deadline); // false for SQL Server, whose query time-out applies instead
-        lease.statement(lease.dialect() == db::Dialect::sqlite ? kReadyStatementSqlite : kReadyStatementSqlServer)
+        lease
+            .statement(lease.dialect() == db::Dialect::sqlite ? kReadyStatementSqlite
+                                                              : kReadyStatementSqlServer)
             .step();
     } catch (const db::Error&) {
         // A pooled connection found dead now says nothing of the database: a fresh one is tried once.
@@ -53,7 +55,8 @@ std::string answerable(std::string reason, const std::filesystem::path& settings
     reason = without(std::move(reason), text::utf8_path(settings_file));
     try {
         const auto database = settings::read_database(settings_file);
-        if (database.driver == settings::kDriverSqlite) reason = without(std::move(reason), database.database);
+        if (database.driver == settings::kDriverSqlite)
+            reason = without(std::move(reason), database.database);
     } catch (const std::exception&) {
         // The settings cannot be read: their reason names no database.
     }
@@ -91,8 +94,8 @@ void write_pool(http::Exposition& out, const db::Pool::Counts& counts) {
                "counter", counts.open_failures);
     out.single("zorvel_db_pool_waits_total", "Leases that waited for a free connection.", "counter",
                counts.waits);
-    out.single("zorvel_db_pool_wait_timeouts_total", "Leases that found no free connection in time.", "counter",
-               counts.wait_timeouts);
+    out.single("zorvel_db_pool_wait_timeouts_total", "Leases that found no free connection in time.",
+               "counter", counts.wait_timeouts);
 }
 
 void write_database_errors(http::Exposition& out) {

@@ -59,8 +59,8 @@ std::string database_summary(const std::filesystem::path& settings_file) {
 // The accepted identities, with a warning for each problem and an error for each fault.
 Identities read_credentials(const std::filesystem::path& settings_file, const logging::Logger& log,
                             const http::Router& router) {
-    auto identities = make_identities(settings::read_api_credentials(settings_file), settings_file,
-                                      &router.routes());
+    auto identities =
+        make_identities(settings::read_api_credentials(settings_file), settings_file, &router.routes());
     for (const auto& problem : identities.problems)
         log.warning(problem);
     for (const auto& fault : identities.faults)
@@ -71,8 +71,8 @@ Identities read_credentials(const std::filesystem::path& settings_file, const lo
 // The password in force for one identity: the clear one, or the hash read from its stored form. A fault
 // leaves the identity with neither, so that it accepts nobody.
 void choose_password(std::string_view who, std::string_view clear_key, std::string_view hash_key,
-                     std::string& clear, const std::string& hash_text, std::optional<http::PasswordHash>& hash,
-                     std::vector<std::string>& faults) {
+                     std::string& clear, const std::string& hash_text,
+                     std::optional<http::PasswordHash>& hash, std::vector<std::string>& faults) {
     if (hash_text.empty()) return;
     if (!clear.empty()) {
         faults.push_back(std::string(who) + ": " + std::string(clear_key) + " and " + std::string(hash_key) +
@@ -87,7 +87,8 @@ void choose_password(std::string_view who, std::string_view clear_key, std::stri
     }
     std::string why;
     hash = http::parse_password_hash(hash_text, why);
-    if (!hash) faults.push_back(std::string(who) + ": " + std::string(hash_key) + " is not a password hash: " + why);
+    if (!hash)
+        faults.push_back(std::string(who) + ": " + std::string(hash_key) + " is not a password hash: " + why);
 }
 
 // Whether some route answers the right: its method (or any, for "*") on its path or below it.
@@ -113,8 +114,8 @@ std::vector<std::string> credential_problems(const settings::ApiCredentials& cre
                                              const std::filesystem::path& settings_file) {
     std::vector<std::string> problems;
     // With clients of its own, the service can do without ApiUser.
-    const bool api_user_set = !credentials.user.empty() &&
-                              (!credentials.password.empty() || !credentials.password_hash.empty());
+    const bool api_user_set =
+        !credentials.user.empty() && (!credentials.password.empty() || !credentials.password_hash.empty());
     if (!api_user_set && (credentials.clients.empty() || !credentials.user.empty() ||
                           !credentials.password.empty() || !credentials.password_hash.empty()))
         problems.push_back("ApiUser or ApiPassword is empty in " + text::utf8_path(settings_file) +
@@ -139,7 +140,8 @@ Identities make_identities(const settings::ApiCredentials& settings_credentials,
     accepted.password = settings_credentials.password;
     const std::string file = text::utf8_path(settings_file);
     choose_password("[DEFAULT] in " + file, settings::kApiPasswordKey, settings::kApiPasswordHashKey,
-                    accepted.password, settings_credentials.password_hash, accepted.password_hash, out.faults);
+                    accepted.password, settings_credentials.password_hash, accepted.password_hash,
+                    out.faults);
     for (const auto& settings_client : settings_credentials.clients) {
         const std::string who = "client \"" + settings_client.user + "\" in " + file;
         http::Client client{settings_client.user, settings_client.password, std::nullopt, {}};

@@ -299,12 +299,13 @@ public:
         const char* declared = nullptr;
         const char* collation = nullptr;
         int primary_key = 0;
-        if (sqlite3_table_column_metadata(db_->handle, "main", table_name.c_str(), "_rowid_", nullptr, nullptr,
-                                          nullptr, &primary_key, nullptr) != SQLITE_OK ||
+        if (sqlite3_table_column_metadata(db_->handle, "main", table_name.c_str(), "_rowid_", nullptr,
+                                          nullptr, nullptr, &primary_key, nullptr) != SQLITE_OK ||
             primary_key == 0)
             return false;
-        if (sqlite3_table_column_metadata(db_->handle, "main", table_name.c_str(), std::string(column).c_str(),
-                                          &declared, &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_table_column_metadata(db_->handle, "main", table_name.c_str(),
+                                          std::string(column).c_str(), &declared, &collation, nullptr,
+                                          nullptr, nullptr) != SQLITE_OK)
             return false;
         const auto type = text::ascii_upper(declared != nullptr ? declared : "");
         const auto has = [&type](const char* part) { return type.find(part) != std::string::npos; };

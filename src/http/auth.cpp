@@ -147,7 +147,8 @@ PasswordHash decoy_for(const Credentials& accepted, const PasswordHash& decoy) {
     costly.iterations = 0;
     if (accepted.password_hash) costly.iterations = accepted.password_hash->iterations;
     for (const auto& client : accepted.clients)
-        if (client.password_hash) costly.iterations = std::max(costly.iterations, client.password_hash->iterations);
+        if (client.password_hash)
+            costly.iterations = std::max(costly.iterations, client.password_hash->iterations);
     if (costly.iterations == 0) costly.iterations = decoy.iterations;
     return costly;
 }
@@ -178,7 +179,8 @@ std::function<Request::LoginVerdict()> slow_check(std::shared_ptr<const Accepted
 // A refused login: warned of (the user name and the address, never the password) and told to the throttle.
 void report_refusal(const LoginWatch& watch, std::string_view user, std::string_view client) {
     if (watch.log)
-        watch.log->warning("login refused for user \"" + loggable_user(user) + "\" from " + std::string(client));
+        watch.log->warning("login refused for user \"" + loggable_user(user) + "\" from " +
+                           std::string(client));
     if (watch.throttle && watch.throttle->failed(client) && watch.log)
         watch.log->warning("requests from " + std::string(client) + " are slowed: more than " +
                            std::to_string(watch.throttle->limits().failures_per_minute) +
@@ -192,8 +194,9 @@ bool client_may(const Client& client, const Request& request, Response& response
     const std::string route =
         routes ? routes->route_path(request.method(), request.path()) : std::string(request.path());
     if (allows(client.rights, request.method(), route)) return true;
-    response.send_bytes(forbidden_message(client.user, request.method(), text::to_valid_utf8(right_path(route))),
-                        texts::kContentTypePlain);
+    response.send_bytes(
+        forbidden_message(client.user, request.method(), text::to_valid_utf8(right_path(route))),
+        texts::kContentTypePlain);
     response.status = 403;
     return false;
 }
@@ -202,9 +205,10 @@ bool client_may(const Client& client, const Request& request, Response& response
 // now. Nothing when the step declines instead (the slow hash is not computed here): the request then
 // carries the check to the server's login lane, or runs again on a worker.
 std::optional<bool> login_accepted(const std::shared_ptr<const AcceptedCredentials>& credentials,
-                                   const std::shared_ptr<const Credentials>& current, const Identity& identity,
-                                   const std::string& user, const std::string& password, Request& request,
-                                   Response& response, const LoginWatch& watch) {
+                                   const std::shared_ptr<const Credentials>& current,
+                                   const Identity& identity, const std::string& user,
+                                   const std::string& password, Request& request, Response& response,
+                                   const LoginWatch& watch) {
     if (const auto& verdict = request.login_verdict(); verdict && verdict->basis.get() == current.get())
         return verdict->accepted;
     const bool slowed = watch.throttle && watch.throttle->slowed(request.client());
@@ -274,8 +278,8 @@ std::vector<std::string> split_credentials(std::string_view text) {
 
 Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, const Router* routes,
                      LoginWatch watch) {
-    return [credentials = std::move(credentials), routes, watch = std::move(watch)](
-               Request& request, Response& response, const Next& next) {
+    return [credentials = std::move(credentials), routes,
+            watch = std::move(watch)](Request& request, Response& response, const Next& next) {
         const auto unauthorized = [&](std::string_view text) {
             response.send(401, text);
             if (watch.metrics) watch.metrics->failed_login();
@@ -283,10 +287,12 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
         const Presented presented = presented_by(request);
         if (presented.kind == Presented::Kind::nothing) {
             unauthorized(texts::kAuthorizationNotFound);
-            response.add_header(std::string(texts::kWwwAuthenticateHeader), std::string(texts::kWwwAuthenticate));
+            response.add_header(std::string(texts::kWwwAuthenticateHeader),
+                                std::string(texts::kWwwAuthenticate));
             return;
         }
-        if (presented.kind == Presented::Kind::other_scheme) return unauthorized(texts::kInvalidAuthorizationType);
+        if (presented.kind == Presented::Kind::other_scheme)
+            return unauthorized(texts::kInvalidAuthorizationType);
         const auto& pieces = presented.pieces;
         if (pieces.size() < 2) return response.send(500, list_index_message(pieces.size()));
         const std::string& user = pieces[0];
@@ -299,7 +305,8 @@ Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, con
 
         const auto current = credentials->get();
         const Identity identity = identify(*current, user);
-        const auto accepted = login_accepted(credentials, current, identity, user, password, request, response, watch);
+        const auto accepted =
+            login_accepted(credentials, current, identity, user, password, request, response, watch);
         if (!accepted) return; // declined: decided elsewhere, later
         if (!*accepted) return refuse();
         if (identity.client && !client_may(*identity.client, request, response, routes)) return;

@@ -58,7 +58,8 @@ struct Credentials {
 class AcceptedCredentials {
 public:
     // `clock`: what the memory of verified logins goes by.
-    explicit AcceptedCredentials(Credentials initial, std::shared_ptr<timing::Clock> clock = timing::steady_clock())
+    explicit AcceptedCredentials(Credentials initial,
+                                 std::shared_ptr<timing::Clock> clock = timing::steady_clock())
         : clock_(std::move(clock)) {
         if (crypto_available()) {
             verified_ = std::make_unique<VerifiedLogins>();
@@ -88,8 +89,8 @@ private:
 
 // Where the step reports refused logins; each part is optional.
 struct LoginWatch {
-    const logging::Logger* log = nullptr;   // warned of each refusal, with the address and the user name
-    std::shared_ptr<Metrics> metrics;       // counts every 401 of the step
+    const logging::Logger* log = nullptr;    // warned of each refusal, with the address and the user name
+    std::shared_ptr<Metrics> metrics;        // counts every 401 of the step
     std::shared_ptr<LoginThrottle> throttle; // told the address of each refusal
 };
 

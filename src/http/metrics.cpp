@@ -11,7 +11,7 @@ namespace {
 
 // kLatencyBounds in nanoseconds, bucket by bucket.
 constexpr std::array<std::int64_t, Metrics::kLatencyBounds.size()> kBoundNanoseconds = {
-    500'000,     1'000'000,   2'500'000,     5'000'000,     10'000'000,    25'000'000,    50'000'000,
+    500'000,     1'000'000,   2'500'000,   5'000'000,     10'000'000,    25'000'000,    50'000'000,
     100'000'000, 250'000'000, 500'000'000, 1'000'000'000, 2'500'000'000, 5'000'000'000, 10'000'000'000};
 
 void append_number(std::string& out, std::uint64_t number) {
@@ -99,7 +99,8 @@ void Metrics::answered(int route, int status, std::size_t bytes, std::chrono::na
                          ? static_cast<std::size_t>(route)
                          : routes_.size();
     if (status >= kFirstStatus && status < kFirstStatus + kStatuses)
-        requests_[row][static_cast<std::size_t>(status - kFirstStatus)].fetch_add(1, std::memory_order_relaxed);
+        requests_[row][static_cast<std::size_t>(status - kFirstStatus)].fetch_add(1,
+                                                                                  std::memory_order_relaxed);
     answer_bytes_.fetch_add(bytes, std::memory_order_relaxed);
     const auto nanoseconds = std::max<std::int64_t>(took.count(), 0);
     std::size_t bucket = 0;
@@ -113,9 +114,11 @@ void Metrics::write(Exposition& out) const {
     out.family("zorvel_http_requests_total", "Answers written, by route pattern and status.", "counter");
     char status_text[4] = {};
     for (std::size_t row = 0; row <= routes_.size(); ++row) {
-        const std::string_view route = row < routes_.size() ? std::string_view(routes_[row]) : kUnmatchedRoute;
+        const std::string_view route =
+            row < routes_.size() ? std::string_view(routes_[row]) : kUnmatchedRoute;
         for (int index = 0; index < kStatuses; ++index) {
-            const auto count = requests_[row][static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+            const auto count =
+                requests_[row][static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
             if (count == 0) continue;
             std::to_chars(status_text, status_text + 3, index + kFirstStatus);
             out.sample("zorvel_http_requests_total", {{"route", route}, {"status", {status_text, 3}}}, count);
@@ -127,7 +130,8 @@ void Metrics::write(Exposition& out) const {
     std::uint64_t cumulative = 0;
     for (std::size_t bucket = 0; bucket < kLatencyBounds.size(); ++bucket) {
         cumulative += latency_[bucket].load(std::memory_order_relaxed);
-        out.sample("zorvel_http_request_duration_seconds_bucket", {{"le", kLatencyBounds[bucket]}}, cumulative);
+        out.sample("zorvel_http_request_duration_seconds_bucket", {{"le", kLatencyBounds[bucket]}},
+                   cumulative);
     }
     cumulative += latency_.back().load(std::memory_order_relaxed);
     out.sample("zorvel_http_request_duration_seconds_bucket", {{"le", "+Inf"}}, cumulative);
@@ -155,9 +159,10 @@ void Metrics::write(Exposition& out) const {
                tls_handshake_failures_.load(std::memory_order_relaxed));
     out.single("zorvel_auth_failures_total", "Requests refused by authentication (401).", "counter",
                failed_logins_.load(std::memory_order_relaxed));
-    out.single("zorvel_auth_logins_turned_away_total",
-               "Logins needing the slow password hash answered 503 because the queue waiting for it was full.",
-               "counter", logins_turned_away_.load(std::memory_order_relaxed));
+    out.single(
+        "zorvel_auth_logins_turned_away_total",
+        "Logins needing the slow password hash answered 503 because the queue waiting for it was full.",
+        "counter", logins_turned_away_.load(std::memory_order_relaxed));
 }
 
 } // namespace http

@@ -2,13 +2,12 @@
 //
 // Every answer the server writes is counted once, as its write starts, on the connection's I/O thread:
 // by route (the router's path pattern, such as "/bancos/:id", never the request's own target) and status,
-// its body bytes, and its time from the request read to the answer handed to the write, in a histogram. The counters
-// are relaxed atomics in tables sized when the routes are known (set_routes, before the server starts), so
-// counting takes no lock and allocates nothing. TLS handshakes are counted by the TLS session, failed
-// logins by the authentication step. The answer budget in use is read
-// from the server's dispatcher when the counters are written.
+// its body bytes, and its time from the request read to the answer handed to the write, in a histogram. The
+// counters are relaxed atomics in tables sized when the routes are known (set_routes, before the server
+// starts), so counting takes no lock and allocates nothing. TLS handshakes are counted by the TLS session,
+// failed logins by the authentication step. The answer budget in use is read from the server's dispatcher
+// when the counters are written.
 #pragma once
-
 
 #include <array>
 #include <atomic>
@@ -52,7 +51,7 @@ public:
     // The latency histogram's upper bounds in seconds, as written in its "le" labels.
     static constexpr std::array<std::string_view, 14> kLatencyBounds = {
         "0.0005", "0.001", "0.0025", "0.005", "0.01", "0.025", "0.05",
-        "0.1",    "0.25",  "0.5",    "1",     "2.5",   "5",     "10"};
+        "0.1",    "0.25",  "0.5",    "1",     "2.5",  "5",     "10"};
     // The route label of an answer no route gave (no path matched, a request refused before routing).
     static constexpr std::string_view kUnmatchedRoute = "unmatched";
 
@@ -96,6 +95,5 @@ private:
     std::atomic<std::uint64_t> logins_turned_away_{0};
     std::atomic<const Dispatcher*> dispatcher_{nullptr};
 };
-
 
 } // namespace http

@@ -118,9 +118,8 @@ void VerifiedLogins::remember(const Digest& key, Clock::time_point now) {
         std::erase_if(until_, [now](const auto& entry) { return entry.second <= now; });
         // Still full: the login closest to being forgotten makes room.
         if (until_.size() >= kRememberedLogins)
-            until_.erase(std::min_element(until_.begin(), until_.end(), [](const auto& a, const auto& b) {
-                return a.second < b.second;
-            }));
+            until_.erase(std::min_element(until_.begin(), until_.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; }));
     }
     until_[key] = now + kRememberFor;
 }

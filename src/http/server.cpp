@@ -78,7 +78,8 @@ void Server::Impl::turned_away_login() {
     if (last != timing::Clock::time_point::min().time_since_epoch().count() && now - last < minute) return;
     if (!logins_warned_at.compare_exchange_strong(last, now)) return;
     logins_turned_away.fetch_sub(count);
-    log.warning(std::to_string(count) + " login(s) answered 503: " + std::to_string(options.login_checks_waiting) +
+    log.warning(std::to_string(count) +
+                " login(s) answered 503: " + std::to_string(options.login_checks_waiting) +
                 " logins were already waiting for the password hash (a flood of wrong or new logins); "
                 "logins already verified are served as usual");
 }
@@ -251,7 +252,8 @@ void Server::stop() {
     impl_->shut_down_sessions();
     {
         std::unique_lock lock(impl_->stop_mutex);
-        impl_->clock().wait_until(lock, impl_->all_answered, impl_->clock().now() + impl_->options.drain_timeout,
+        impl_->clock().wait_until(lock, impl_->all_answered,
+                                  impl_->clock().now() + impl_->options.drain_timeout,
                                   [this] { return impl_->unanswered.load() <= 0; });
     }
     // Answers are counted as they are written: a count of the unanswered taken once the listeners were

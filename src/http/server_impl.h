@@ -103,14 +103,15 @@ struct Server::Impl {
 
     boost::asio::thread_pool workers;
     Dispatcher dispatcher;
-    Metrics* const metrics; // options.metrics, or null
+    Metrics* const metrics;        // options.metrics, or null
     LoginThrottle* const throttle; // options.login_throttle, or null
-    MemoryTidy tidy; // its timer lives on the first context
-    LoginLane logins; // where logins that need the slow hash are checked
+    MemoryTidy tidy;               // its timer lives on the first context
+    LoginLane logins;              // where logins that need the slow hash are checked
     // Logins turned away since the last warning about them, and when that was (the warning comes at most
     // once a minute).
     std::atomic<std::uint64_t> logins_turned_away{0};
-    std::atomic<timing::Clock::time_point::rep> logins_warned_at{timing::Clock::time_point::min().time_since_epoch().count()};
+    std::atomic<timing::Clock::time_point::rep> logins_warned_at{
+        timing::Clock::time_point::min().time_since_epoch().count()};
     // A login was turned away: counted, and warned of at most once a minute.
     void turned_away_login();
 

@@ -71,9 +71,7 @@ public:
         drop();
     }
     // The connection is dropped unless what it waits for now happens within `limit`.
-    void limit(std::chrono::steady_clock::duration limit) {
-        deadline_ = server_.clock().now() + limit;
-    }
+    void limit(std::chrono::steady_clock::duration limit) { deadline_ = server_.clock().now() + limit; }
     void unlimit() { deadline_ = kNoDeadline; }
 
     // The service stops: an idle connection closes now; one whose request is in processing writes its
@@ -123,14 +121,15 @@ public:
         limit(server_.options.read_timeout);
         // The head first, whose size is then known whole: the parser's own limit applies to the request
         // line and to the header fields apart.
-        bhttp::async_read_header(
-            stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, std::size_t head) {
-                if (!ec && head > self->server_.options.header_limit) ec = bhttp::error::header_limit;
-                if (ec || self->parser_->is_done()) return self->on_read(ec);
-                bhttp::async_read(
-                    self->stream_, self->buffer_, *self->parser_,
-                    [self](beast::error_code ec, std::size_t) { self->on_read(ec); });
-            });
+        bhttp::async_read_header(stream_, buffer_, *parser_,
+                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t head) {
+                                     if (!ec && head > self->server_.options.header_limit)
+                                         ec = bhttp::error::header_limit;
+                                     if (ec || self->parser_->is_done()) return self->on_read(ec);
+                                     bhttp::async_read(
+                                         self->stream_, self->buffer_, *self->parser_,
+                                         [self](beast::error_code ec, std::size_t) { self->on_read(ec); });
+                                 });
     }
 
     // Ends the connection in order: for TLS with a closing message first.
@@ -253,11 +252,13 @@ private:
         const int route = server_.metrics != nullptr
                               ? server_.front.router().route_of(request.method(), request.path())
                               : -1;
-        auto job = [self = this->shared_from_this(), request = std::move(request), keep_alive, head]() mutable {
+        auto job = [self = this->shared_from_this(), request = std::move(request), keep_alive,
+                    head]() mutable {
             request.settle_login();
-            net::post(self->stream_.get_executor(), [self, request = std::move(request), keep_alive, head]() mutable {
-                self->admit(std::move(request), keep_alive, head);
-            });
+            net::post(self->stream_.get_executor(),
+                      [self, request = std::move(request), keep_alive, head]() mutable {
+                          self->admit(std::move(request), keep_alive, head);
+                      });
         };
         if (server_.logins.submit(std::move(job))) return;
         server_.turned_away_login();
@@ -331,8 +332,7 @@ private:
     void log_access(beast::error_code ec) {
         if (access_.empty()) return;
         const auto micros =
-            std::chrono::duration_cast<std::chrono::microseconds>(server_.clock().now() - started_)
-                .count();
+            std::chrono::duration_cast<std::chrono::microseconds>(server_.clock().now() - started_).count();
         const auto tenths = (micros + 50) / 100;
         auto& line = access_line_;
         line.assign(client_).append(" \"").append(access_).append("\" ");
@@ -389,7 +389,7 @@ private:
     std::string access_line_;      // the access log line, built here
     timing::Clock::time_point started_;
     int status_ = 0;
-    int route_ = -1; // Response::route of the answer being written
+    int route_ = -1;   // Response::route of the answer being written
     std::string user_; // the named client of the answer being written, if any
     Server::Impl& server_;
     std::size_t context_; // the index of the io_context the session lives on

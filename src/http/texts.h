@@ -29,7 +29,8 @@ inline constexpr std::string_view kTooManyRequests =
     "Maximum number of concurrent connections exceeded.  Please try again later";
 // The answer (503, plain text, with Retry-After) to a login that needs the slow password hash while the
 // logins waiting for it fill their queue (login_lane.h).
-inline constexpr std::string_view kLoginsBusy = "Too many logins are waiting to be checked. Try again shortly.";
+inline constexpr std::string_view kLoginsBusy =
+    "Too many logins are waiting to be checked. Try again shortly.";
 inline constexpr std::string_view kRetryAfterHeader = "Retry-After";
 inline constexpr std::string_view kLoginsBusyRetryAfter = "1";
 

@@ -59,8 +59,10 @@ struct Handlers {
         return nullptr;
     }
 
-    void connect_failed(const http::Request& request, http::Response& response, const std::string& why) const {
-        log.error(request.method() + " " + std::string(resource.path) + ": cannot connect to the database: " + why);
+    void connect_failed(const http::Request& request, http::Response& response,
+                        const std::string& why) const {
+        log.error(request.method() + " " + std::string(resource.path) +
+                  ": cannot connect to the database: " + why);
         response.send(500, texts::kConnectionFailed);
     }
 
@@ -104,7 +106,8 @@ struct Handlers {
     // can wait: on an idle pooled connection whose statements stop at the deadline and do not wait for
     // locks. Otherwise, and on any database failure, it declines, and list() runs on the worker pool,
     // where failures are retried, logged and answered.
-    void list_briefly(const http::Request& request, const ListOptions& options, http::Response& response) const {
+    void list_briefly(const http::Request& request, const ListOptions& options,
+                      http::Response& response) const {
         using Decline = http::Response::Decline;
         db::Lease lease;
         try {
@@ -149,7 +152,8 @@ struct Handlers {
             throw http::ReportedError(e.what());
         }
         last_list_size.store(body.size(), std::memory_order_relaxed);
-        if (result.total) response.add_header(std::string(texts::kTotalCountHeader), std::to_string(*result.total));
+        if (result.total)
+            response.add_header(std::string(texts::kTotalCountHeader), std::to_string(*result.total));
         if (more) {
             const auto next = next_page_target(request.target(), result.page_offset + *result.page_rows);
             response.add_header(std::string(texts::kLinkHeader), "<" + next + ">; rel=\"next\"");

@@ -28,10 +28,11 @@ std::vector<std::string_view> items(std::string_view option, std::string_view va
 }
 
 // A whole number from `low` to `high`, written in decimal digits only.
-std::int64_t whole_number(std::string_view option, std::string_view value, std::int64_t low, std::int64_t high) {
+std::int64_t whole_number(std::string_view option, std::string_view value, std::int64_t low,
+                          std::int64_t high) {
     const auto fail = [&]() -> BadOption {
-        return BadOption(std::string(option) + " must be a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
+        return BadOption(std::string(option) + " must be a whole number from " + std::to_string(low) +
+                         " to " + std::to_string(high));
     };
     if (value.empty()) throw fail();
     // Leading zeros do not make a number bigger; 18 digits cannot overflow.
@@ -108,7 +109,8 @@ ListOptions read_options(const http::QueryDict& query, std::string_view query_st
             const auto names = items(name, value);
             for (const auto item : names) {
                 OrderColumn column{std::string(item), false};
-                if (const auto blank = item.find_last_of(text::kListBlanks); blank != std::string_view::npos) {
+                if (const auto blank = item.find_last_of(text::kListBlanks);
+                    blank != std::string_view::npos) {
                     const auto direction = item.substr(blank + 1);
                     if (boost::beast::iequals(direction, "desc"))
                         column.descending = true;
@@ -120,7 +122,8 @@ ListOptions read_options(const http::QueryDict& query, std::string_view query_st
                 options.order.push_back(std::move(column));
             }
             std::vector<std::string_view> ordered;
-            for (const auto& column : options.order) ordered.push_back(column.name);
+            for (const auto& column : options.order)
+                ordered.push_back(column.name);
             no_repeats(name, ordered);
         } else if (name == texts::kTopOption) {
             options.top = static_cast<int>(whole_number(name, value, 1, db::kMaxRows));
@@ -129,7 +132,8 @@ ListOptions read_options(const http::QueryDict& query, std::string_view query_st
         } else if (name == texts::kFilterOption) {
             options.filter = value; // parsed by the model, against the columns the list answers
         } else if (name == texts::kFormatOption) {
-            if (value != "csv" && value != "json") throw BadOption(std::string(name) + " must be csv or json");
+            if (value != "csv" && value != "json")
+                throw BadOption(std::string(name) + " must be csv or json");
             options.csv = value == "csv";
             continue;
         } else if (name == texts::kCountOption) {

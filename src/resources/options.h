@@ -1,8 +1,8 @@
 // The list options a client may add to a list's query, each named with a leading "$" (no column of the
 // published tables begins with one, so no filter is ever taken for an option): which rows, which columns,
-// in what order, which page, and the count of every row the filters select. A list given none of them is answered
-// exactly as without this file. Option names are matched without regard to case ($TOP is $top), and an
-// option given twice, in any case, is refused rather than one of them dropped. OData's other system query
+// in what order, which page, and the count of every row the filters select. A list given none of them is
+// answered exactly as without this file. Option names are matched without regard to case ($TOP is $top), and
+// an option given twice, in any case, is refused rather than one of them dropped. OData's other system query
 // options ($expand, $apply, ...), which a client of OData may send expecting them to act, are refused as
 // not supported. A query parameter starting with "$" that is none of these is ignored, as any name that
 // is not a filter is.
@@ -38,12 +38,12 @@ struct OrderColumn {
 };
 
 struct ListOptions {
-    bool given = false;              // any option at all: the list is answered as a page
-    std::vector<std::string> select; // $select: the columns answered, in this order (all when empty)
-    std::vector<OrderColumn> order;  // $orderby
-    std::optional<int> top;          // $top: rows in the page, 1 to db::kMaxRows (kMaxRows when not given)
-    std::int64_t skip = 0;           // $skip: rows passed over before the page
-    bool count = false;              // $count=true: X-Total-Count tells how many rows the filters select
+    bool given = false;                // any option at all: the list is answered as a page
+    std::vector<std::string> select;   // $select: the columns answered, in this order (all when empty)
+    std::vector<OrderColumn> order;    // $orderby
+    std::optional<int> top;            // $top: rows in the page, 1 to db::kMaxRows (kMaxRows when not given)
+    std::int64_t skip = 0;             // $skip: rows passed over before the page
+    bool count = false;                // $count=true: X-Total-Count tells how many rows the filters select
     std::optional<std::string> filter; // $filter: a condition the rows must also meet (db/filter.h)
     // $format=csv (or json): the list's form. Not a page option: alone it changes no row.
     std::optional<bool> csv;

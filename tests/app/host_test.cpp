@@ -248,8 +248,8 @@ TEST(HostServing, HttpsOnlyAndAFailedCertificate) {
     const auto stopped = copy.wait(pid);
     EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
     // Every address of both families, named as bound.
-    EXPECT_NE(stopped.err.find("listening on 0.0.0.0:" + std::to_string(port) + " and [::]:" +
-                               std::to_string(port) + " (HTTPS, certificate CN=localhost"),
+    EXPECT_NE(stopped.err.find("listening on 0.0.0.0:" + std::to_string(port) +
+                               " and [::]:" + std::to_string(port) + " (HTTPS, certificate CN=localhost"),
               std::string::npos)
         << stopped.err;
     EXPECT_EQ(stopped.err.find(testing_tls::kKeyPassword), std::string::npos) << stopped.err;

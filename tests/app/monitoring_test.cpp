@@ -37,7 +37,8 @@ struct Parsed {
     }
 };
 
-std::string sample_key(const std::string& name, const std::vector<std::pair<std::string, std::string>>& labels) {
+std::string sample_key(const std::string& name,
+                       const std::vector<std::pair<std::string, std::string>>& labels) {
     std::string key = name + "{";
     for (std::size_t i = 0; i < labels.size(); ++i)
         key += (i ? ", \"" : "\"") + labels[i].first + "\": \"" + labels[i].second + "\"";
@@ -85,8 +86,7 @@ Parsed parse_with_prometheus(const std::string& text) {
 
 class Monitoring : public testing::Test {
 protected:
-    Monitoring()
-        : service_(sqlite_settings() + "PasswordSQL=" + kDatabasePassword + "\n") {
+    Monitoring() : service_(sqlite_settings() + "PasswordSQL=" + kDatabasePassword + "\n") {
         testing_files::make_database(database(), kCategories);
     }
     std::filesystem::path database() const { return service_.dir().path() / "fixture.db"; }
@@ -138,7 +138,8 @@ TEST_F(Monitoring, ReadyFollowsTheDatabaseFileWhilePingStaysAsItIs) {
 TEST_F(Monitoring, ReadyIsNotWhileAnotherProgramLocksTheDatabase) {
     ASSERT_EQ(get("/ready").status, 200); // a pooled connection now waits, idle
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(database().string().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(database().string().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const auto start = std::chrono::steady_clock::now();
     const auto locked = get("/ready");
@@ -164,11 +165,11 @@ TEST_F(Monitoring, ReadyIsNotWhileAnotherProgramLocksTheDatabase) {
 
 TEST_F(Monitoring, CountersMoveWithTheRequestsMade) {
     const auto before = scrape();
-    for (const auto& family : {"zorvel_http_requests", "zorvel_http_request_duration_seconds",
-                               "zorvel_http_response_body_bytes", "zorvel_db_pool_connections",
-                               "zorvel_db_pool_opened", "zorvel_db_pool_waits", "zorvel_db_pool_wait_timeouts",
-                               "zorvel_db_errors", "zorvel_http_answer_budget_used_bytes",
-                               "zorvel_tls_handshakes", "zorvel_tls_handshake_failures", "zorvel_auth_failures"}) {
+    for (const auto& family :
+         {"zorvel_http_requests", "zorvel_http_request_duration_seconds", "zorvel_http_response_body_bytes",
+          "zorvel_db_pool_connections", "zorvel_db_pool_opened", "zorvel_db_pool_waits",
+          "zorvel_db_pool_wait_timeouts", "zorvel_db_errors", "zorvel_http_answer_budget_used_bytes",
+          "zorvel_tls_handshakes", "zorvel_tls_handshake_failures", "zorvel_auth_failures"}) {
         ASSERT_TRUE(before.families.contains(family)) << family;
         EXPECT_NE(before.families.at(family).first, "unknown") << family;
         EXPECT_GT(before.families.at(family).second.size(), 2u) << family; // more than ""
@@ -202,7 +203,8 @@ TEST_F(Monitoring, CountersMoveWithTheRequestsMade) {
     EXPECT_EQ(after.at(sample_key("zorvel_db_pool_connections", {{"state", "leased"}})), 0);
     EXPECT_GE(after.at(sample_key("zorvel_db_pool_connections", {{"state", "idle"}})), 1);
     // The requests above and the first scrape's answer, whose body this side read too.
-    EXPECT_GE(moved(sample_key("zorvel_http_response_body_bytes_total", {})), static_cast<double>(body_bytes));
+    EXPECT_GE(moved(sample_key("zorvel_http_response_body_bytes_total", {})),
+              static_cast<double>(body_bytes));
 
     // The histogram counts every answer once, and its buckets only grow.
     double requests = 0;

@@ -9,11 +9,11 @@
 
 #include <array>
 #include <fcntl.h>
-#include <thread>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -48,8 +48,8 @@ std::string client_settings() {
 struct TwoServices {
     RunningService with_clients{client_settings()};
     RunningService plain{"[DEFAULT]\nApiUser=" + std::string(kUser) + "\nApiPassword=" + kPassword +
-                         "\nDriver=SQLite\nDataBase=" +
-                         (with_clients.dir().path() / "fixture.db").string() + "\n"};
+                         "\nDriver=SQLite\nDataBase=" + (with_clients.dir().path() / "fixture.db").string() +
+                         "\n"};
     TwoServices() { testing_files::make_database(with_clients.dir().path() / "fixture.db", kTables); }
 };
 
@@ -95,7 +95,8 @@ std::vector<RightCase> right_cases() {
 
 std::string request_for(const RightCase& c) {
     if (c.method == "POST-DELETE")
-        return request("POST", c.target, auth_header(c.user, c.password) + "X-HTTP-Method-Override: DELETE\r\n");
+        return request("POST", c.target,
+                       auth_header(c.user, c.password) + "X-HTTP-Method-Override: DELETE\r\n");
     return request(c.method, c.target, auth_header(c.user, c.password));
 }
 
@@ -154,12 +155,14 @@ TEST(ClientRightsApiUser, AnswersAsWithoutClients) {
 TEST(ClientRightsLog, NamesClientsAndFailuresButNoSecret) {
     RunningService service(client_settings());
     testing_files::make_database(service.dir().path() / "fixture.db", kTables);
-    EXPECT_EQ(service.client().send(request("GET", "/modelo", auth_header("limited", kLimitedPassword))).status,
-              200);
+    EXPECT_EQ(
+        service.client().send(request("GET", "/modelo", auth_header("limited", kLimitedPassword))).status,
+        200);
     EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header("hashed", "not-it"))).status, 401);
-    EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header("hashed", kHashedPassword))).status, 200);
-    EXPECT_EQ(service.client().send(request("GET", "/ping?authorization=Basic%20" +
-                                            testing_http::base64("reader:typo")))
+    EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header("hashed", kHashedPassword))).status,
+              200);
+    EXPECT_EQ(service.client()
+                  .send(request("GET", "/ping?authorization=Basic%20" + testing_http::base64("reader:typo")))
                   .status,
               401);
     ASSERT_TRUE(service.log().wait_for("\"GET /modelo\" 200"));
@@ -168,7 +171,8 @@ TEST(ClientRightsLog, NamesClientsAndFailuresButNoSecret) {
     ASSERT_TRUE(service.log().wait_for(" client hashed", 1));
     const std::string log = service.log().text();
     EXPECT_NE(log.find("ms client limited"), std::string::npos) << log;
-    EXPECT_NE(log.find("warning: login refused for user \"hashed\" from 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("warning: login refused for user \"hashed\" from 127.0.0.1"), std::string::npos)
+        << log;
     for (const std::string& secret :
          {std::string(kLimitedPassword), std::string(kHashedPassword), std::string("not-it"),
           std::string("typo"), hashed_secret(), std::string(kReaderPassword)})
@@ -185,7 +189,8 @@ TEST(ClientRightsSettings, AmbiguousOrBrokenPasswordsRefuseTheStart) {
         {"[DEFAULT]\nApiUser=zorvel\nApiPassword=clear-secret\n[Client zorvel]\nPassword=other-secret\n"
          "Allow=GET *\n",
          "the client has ApiUser's name"},
-        {"[DEFAULT]\n[Client ops]\nPassword=clear-secret\nPasswordHash=" + hashed_secret() + "\nAllow=GET *\n",
+        {"[DEFAULT]\n[Client ops]\nPassword=clear-secret\nPasswordHash=" + hashed_secret() +
+             "\nAllow=GET *\n",
          "client \"ops\" in "},
     };
     for (const auto& [settings, expected] : cases) {
@@ -260,7 +265,7 @@ TEST(Rights, ParseAndAllow) {
 }
 
 TEST(PasswordHash, StoredFormsReadBackOrSayWhy) {
-    const std::string salt = "c2FsdHNhbHRzYWx0c2FsdA=="; // 16 bytes
+    const std::string salt = "c2FsdHNhbHRzYWx0c2FsdA==";                     // 16 bytes
     const std::string hash = "dLtH9qlwPFlSCXDEraESgqxuQdEx07+rYT6hLAViv7k="; // 32 bytes
     struct Case {
         std::string text;
@@ -412,8 +417,10 @@ Run run_program(const std::vector<std::string>& args, const std::string& input) 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, (dir / "stdin").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<std::string> store{ZORVEL_BINARY};
     store.insert(store.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -204,7 +204,8 @@ TEST(FrontConnection, OversizedHeadAndBodyAreRefused) {
     // The head's limit is 16 KiB in all, its request line included, with a long line or long fields: a head
     // of exactly that size is read, one byte more is refused.
     for (const std::size_t line : {std::size_t{0}, std::size_t{8000}}) {
-        const std::string start = "GET /ping?x=" + std::string(line, 'q') + " HTTP/1.1\r\n" + auth_header() + "X-Pad: ";
+        const std::string start =
+            "GET /ping?x=" + std::string(line, 'q') + " HTTP/1.1\r\n" + auth_header() + "X-Pad: ";
         const std::size_t pad = 16 * 1024 - start.size() - 4; // the field's line end and the blank line
         for (const auto& [extra, status] : {std::pair{0, 200}, std::pair{1, 431}}) {
             auto client = service.client();
@@ -246,9 +247,9 @@ TEST(FrontConnection, TransferEncodingWithoutFinalChunkedIsRefused) {
     // encoded.
     for (const char* coding : {"gzip, chunked", "identity, chunked"}) {
         auto client = service.client();
-        const auto a = client.send("POST /bancos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: " +
-                                   std::string(coding) + "\r\n" + auth_header() + "\r\n3\r\nabc\r\n0\r\n\r\n" +
-                                   smuggled);
+        const auto a =
+            client.send("POST /bancos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: " + std::string(coding) +
+                        "\r\n" + auth_header() + "\r\n3\r\nabc\r\n0\r\n\r\n" + smuggled);
         EXPECT_EQ(a.status, 501) << coding;
         EXPECT_EQ(a.body, "Not Implemented") << coding;
         EXPECT_EQ(a.header("Connection"), "close") << coding;

@@ -44,7 +44,8 @@ std::vector<std::int64_t> column(const Answer& answer, const char* key) {
     EXPECT_EQ(answer.status, 200) << answer.body;
     if (answer.status != 200) return values;
     const auto rows = boost::json::parse(answer.body);
-    for (const auto& row : rows.as_array()) values.push_back(row.at(key).as_int64());
+    for (const auto& row : rows.as_array())
+        values.push_back(row.at(key).as_int64());
     return values;
 }
 
@@ -62,11 +63,12 @@ TEST_F(ListOptions, PagesFollowingTheLinkHoldEveryRowExactlyOnce) {
         std::size_t rows;
         std::size_t pages;
     };
-    for (const auto& c : {Case{"/bairros?$top=500", 1234, 3}, Case{"/bairros?UFE_SG=sp&$top=100&$count=true", 411, 5},
-                          Case{"/bairros?$orderby=BAI_NO%20desc,UFE_SG&$top=300", 1234, 5},
-                          Case{"/bairros?$skip=1000&$top=117", 234, 2},
-                          Case{"/bairros?$filter=UFE_SG%20eq%20'sp'%20and%20BAI_NU_SEQUENCIAL%20gt%20600&$top=50&$count=true",
-                               211, 5}}) {
+    for (const auto& c :
+         {Case{"/bairros?$top=500", 1234, 3}, Case{"/bairros?UFE_SG=sp&$top=100&$count=true", 411, 5},
+          Case{"/bairros?$orderby=BAI_NO%20desc,UFE_SG&$top=300", 1234, 5},
+          Case{"/bairros?$skip=1000&$top=117", 234, 2},
+          Case{"/bairros?$filter=UFE_SG%20eq%20'sp'%20and%20BAI_NU_SEQUENCIAL%20gt%20600&$top=50&$count=true",
+               211, 5}}) {
         SCOPED_TRACE(c.first);
         std::vector<std::int64_t> all;
         std::size_t pages = 0;
@@ -93,7 +95,8 @@ TEST_F(ListOptions, PagesWithoutOrderFollowTheKeyAndTheLinkKeepsTheQuery) {
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     EXPECT_EQ(next_link(first), "/bairros?UFE_SG=sp&$top=100&x=%2B1&$skip=100");
     // The page's $skip is replaced, wherever it was and however it was spelt.
-    EXPECT_EQ(next_link(db_->get("/bairros?%24skip=100&UFE_SG=sp&$top=100")), "/bairros?UFE_SG=sp&$top=100&$skip=200");
+    EXPECT_EQ(next_link(db_->get("/bairros?%24skip=100&UFE_SG=sp&$top=100")),
+              "/bairros?UFE_SG=sp&$top=100&$skip=200");
     // The last page has no link; a page past the end is no row, as any list without rows.
     EXPECT_FALSE(db_->get("/bairros?$skip=1200").has("Link"));
     EXPECT_EQ(db_->get("/bairros?$skip=1234").status, 404);
@@ -182,7 +185,8 @@ TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {
     // JSON stays the answer to anyone else; a page in CSV keeps its link.
     for (const char* accept : {"", "application/json, text/csv", "text/csv;q=0", "*/*"})
         EXPECT_EQ(get("/pessoafj?$orderby=IdPess", accept).body, json.body) << accept;
-    EXPECT_EQ(get("/pessoafj?$format=json", "text/csv").header("Content-Type"), "application/json; charset=UTF-8");
+    EXPECT_EQ(get("/pessoafj?$format=json", "text/csv").header("Content-Type"),
+              "application/json; charset=UTF-8");
     const auto page = get("/categeqp?$top=2&$format=csv");
     EXPECT_EQ(page.body, "\xEF\xBB\xBFidcateqp,grupoeqp,nivel\r\n1,NOTEBOOK,3\r\n2,impressora laser,2\r\n");
     EXPECT_EQ(page.header("Link"), R"(</categeqp?$top=2&$format=csv&$skip=2>; rel="next")");
@@ -194,7 +198,8 @@ TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {
 TEST_F(ListOptions, LargeAnswersAreCompressedForClientsThatAsk) {
     const auto get = [](const std::string& target, const std::string& encoding) {
         return db_->service().client().send(
-            request("GET", target, auth_header() + (encoding.empty() ? "" : "Accept-Encoding: " + encoding + "\r\n")));
+            request("GET", target,
+                    auth_header() + (encoding.empty() ? "" : "Accept-Encoding: " + encoding + "\r\n")));
     };
     for (const char* target : {"/bairros", "/bairros?$format=csv&$top=400"}) {
         const auto plain = get(target, "");
@@ -244,8 +249,9 @@ TEST_F(ListOptions, OptionsWrittenWronglyAre400sNamingTheOption) {
              Case{"$select=Nope", "$select: the list has no column \"Nope\""},
              Case{"$select=Nivel%5D,%5BIdCatEQP", "$select: the list has no column \"Nivel]\""},
              Case{"$select=Nivel%22%20FROM%20x;--", "$select: the list has no column \"Nivel\" FROM x;--\""},
-             Case{"$orderby=Nivel%20sideways", "$orderby: \"Nivel sideways\" must be a column name, followed by asc or "
-                                               "desc or nothing"},
+             Case{"$orderby=Nivel%20sideways",
+                  "$orderby: \"Nivel sideways\" must be a column name, followed by asc or "
+                  "desc or nothing"},
              Case{"$orderby=Nope%20desc", "$orderby: the list has no column \"Nope\""},
              Case{"$orderby=Nivel,nivel%20desc", "$orderby: the column \"nivel\" is named twice"},
          }) {
@@ -288,7 +294,8 @@ TEST_F(ListOptions, OptionsAreNeverSilentlyDropped) {
 }
 
 TEST_F(ListOptions, PasswordColumnsCannotBeNamed) {
-    for (const char* query : {"$select=NFe_HostPass", "$select=IdPess,nfe_certificadopass", "$orderby=NFe_HostPass"}) {
+    for (const char* query :
+         {"$select=NFe_HostPass", "$select=IdPess,nfe_certificadopass", "$orderby=NFe_HostPass"}) {
         const auto answer = db_->get(std::string("/pessoafj?") + query);
         EXPECT_EQ(answer.status, 400) << query;
         EXPECT_EQ(answer.body.find("secret"), std::string::npos);

@@ -18,7 +18,8 @@ struct Client::Connection {
     boost::beast::flat_buffer buffer;
 };
 
-Client::Client(unsigned short port, const std::string& address) : connection_(std::make_unique<Connection>()) {
+Client::Client(unsigned short port, const std::string& address)
+    : connection_(std::make_unique<Connection>()) {
     connection_->socket.connect({boost::asio::ip::make_address(address), port});
 }
 
