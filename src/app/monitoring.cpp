@@ -37,9 +37,10 @@ void check_database(const std::filesystem::path& settings_file, db::Pool& pool, 
     }
 }
 
-// `reason` with every `path` (and the blank before it) taken out.
+// `reason` with every `path` (and the blank before it) taken out: a path with a folder in it, which no
+// other word of a message can be mistaken for.
 std::string without(std::string reason, const std::string& path) {
-    if (path.empty()) return reason;
+    if (path.find_first_of("/\\") == std::string::npos) return reason;
     for (auto at = reason.find(path); at != std::string::npos; at = reason.find(path, at)) {
         const auto from = at > 0 && reason[at - 1] == ' ' ? at - 1 : at;
         reason.erase(from, path.size() + (at - from));
