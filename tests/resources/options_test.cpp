@@ -254,25 +254,6 @@ TEST_F(ListOptions, OptionsWrittenWronglyAre400sNamingTheOption) {
                   "desc or nothing"},
              Case{"$orderby=Nope%20desc", "$orderby: the list has no column \"Nope\""},
              Case{"$orderby=Nivel,nivel%20desc", "$orderby: the column \"nivel\" is named twice"},
-         }) {
-        const auto answer = db_->get(std::string("/categeqp?") + c.query);
-        EXPECT_EQ(answer.status, 400) << c.query;
-        EXPECT_EQ(answer.body, c.message) << c.query;
-        EXPECT_EQ(answer.header("Content-Type"), "text/plain; charset=utf-8") << c.query;
-    }
-    EXPECT_EQ(column(db_->get("/categeqp"), "idcateqp").size(), 5u); // nothing ran
-}
-
-// An option is never dropped unseen: its name is matched in any case, a second one is refused rather than
-// one of the two taken, and OData's options that lists do not take are refused, not ignored.
-TEST_F(ListOptions, OptionsAreNeverSilentlyDropped) {
-    EXPECT_EQ(column(db_->get("/categeqp?$TOP=1"), "idcateqp"), (std::vector<std::int64_t>{1}));
-    EXPECT_EQ(db_->get("/categeqp?$Select=Nivel&$OrderBy=Nivel%20desc&$ToP=1").body, R"([{"nivel":5}])");
-    struct Case {
-        const char* query;
-        const char* message;
-    };
-    for (const auto& c : {
              Case{"$filter=IdCatEQP%20eq%201&$filter=IdCatEQP%20eq%202", "$filter is given more than once"},
              Case{"$top=1&$top=2", "$top is given more than once"},
              Case{"$top=1&$TOP=1", "$top is given more than once"},
@@ -288,7 +269,16 @@ TEST_F(ListOptions, OptionsAreNeverSilentlyDropped) {
         const auto answer = db_->get(std::string("/categeqp?") + c.query);
         EXPECT_EQ(answer.status, 400) << c.query;
         EXPECT_EQ(answer.body, c.message) << c.query;
+        EXPECT_EQ(answer.header("Content-Type"), "text/plain; charset=utf-8") << c.query;
     }
+    EXPECT_EQ(column(db_->get("/categeqp"), "idcateqp").size(), 5u); // nothing ran
+}
+
+// An option is never dropped unseen: its name is matched in any case (a second one, and OData's options
+// that lists do not take, are refused with the options written wrongly above).
+TEST_F(ListOptions, OptionsAreNeverSilentlyDropped) {
+    EXPECT_EQ(column(db_->get("/categeqp?$TOP=1"), "idcateqp"), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(db_->get("/categeqp?$Select=Nivel&$OrderBy=Nivel%20desc&$ToP=1").body, R"([{"nivel":5}])");
     // A name that no option has stays ignored, as any name that is no filter.
     EXPECT_EQ(db_->get("/categeqp?$foo=1&$foo=2").body, db_->get("/categeqp").body);
 }
