@@ -1,6 +1,7 @@
 // The built program as a system runs it: command-line registration of the systemd unit, and serving in
 // the foreground until SIGTERM.
 #include "support/certificates.h"
+#include "support/free_port.h"
 #include "support/service_fixture.h"
 #include "support/tls_client.h"
 
@@ -203,12 +204,7 @@ TEST(HostServing, ServesUntilSigtermAndRefusesTakenPort) {
     EXPECT_EQ(stopped.err.find("segredo"), std::string::npos) << stopped.err;
 }
 
-// A free loopback port at the time of asking.
-unsigned short free_port() {
-    boost::asio::io_context ioc;
-    boost::asio::ip::tcp::acceptor probe(ioc, {boost::asio::ip::address_v4::loopback(), 0});
-    return probe.local_endpoint().port();
-}
+using testing_support::free_port;
 
 // HTTPS from the program itself: an unusable certificate fails the start like a taken port, naming the
 // file and never the password; with plain HTTP off, only the HTTPS port serves.

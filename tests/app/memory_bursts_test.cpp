@@ -4,6 +4,7 @@
 // never read it, the same asking for gzip, and 300 TLS handshakes that stall after the ClientHello.
 // The program runs as a separate process and its resident memory is read from /proc.
 #include "support/certificates.h"
+#include "support/free_port.h"
 #include "support/sanitizers.h"
 #include "support/service_fixture.h"
 #include "support/temp_files.h"
@@ -44,6 +45,7 @@ extern char** environ;
 namespace {
 
 using namespace testing_http;
+using testing_support::free_port;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -69,12 +71,6 @@ double rss_mb(pid_t pid) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0.0;
-}
-
-unsigned short free_port() {
-    boost::asio::io_context ioc;
-    boost::asio::ip::tcp::acceptor probe(ioc, {boost::asio::ip::address_v4::loopback(), 0});
-    return probe.local_endpoint().port();
 }
 
 // A loopback connection to `port`, with a small receive buffer when `receive_buffer` is given, so the
@@ -245,11 +241,19 @@ class Served {
 public:
     Served() {
         make_bank_database(data_ / "erp.db");
-        process_.emplace(default_settings() + "Driver=SQLite\nDataBase=" + (data_ / "erp.db").string() +
-                         "\nHttpPort=" + std::to_string(http_port_) + "\n" +
-                         certificates_.https_settings(std::to_string(https_port_)));
-        if (!process_->wait_for_port(http_port_) || !process_->wait_for_port(https_port_))
-            throw std::runtime_error("the program did not start: " + process_->err());
+        // A port can still be taken between asking and binding: the start is tried again on other ports.
+        for (int attempt = 0;; ++attempt) {
+            http_port_ = free_port();
+            do
+                https_port_ = free_port();
+            while (https_port_ == http_port_);
+            process_.emplace(default_settings() + "Driver=SQLite\nDataBase=" + (data_ / "erp.db").string() +
+                             "\nHttpPort=" + std::to_string(http_port_) + "\n" +
+                             certificates_.https_settings(std::to_string(https_port_)));
+            if (process_->wait_for_port(http_port_) && process_->wait_for_port(https_port_)) break;
+            if (attempt == 2 || process_->err().find("Address already in use") == std::string::npos)
+                throw std::runtime_error("the program did not start: " + process_->err());
+        }
         const auto list = Client(http_port_).send(request("GET", "/bancos", auth_header()));
         if (list.status != 200 || list.body.size() < 2'000'000)
             throw std::runtime_error("the list answered " + std::to_string(list.status) + " with " +
@@ -276,8 +280,8 @@ public:
 private:
     testing_files::TempFolder data_;
     testing_tls::TestCertificates certificates_;
-    unsigned short http_port_ = free_port();
-    unsigned short https_port_ = free_port();
+    unsigned short http_port_ = 0;
+    unsigned short https_port_ = 0;
     std::optional<ServiceProcess> process_;
     double idle_mb_ = 0;
 };

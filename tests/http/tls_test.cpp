@@ -3,6 +3,7 @@
 // request to it is refused, the certificate files are read in each accepted form, and a start with an
 // unusable certificate fails with a message naming the file.
 #include "support/certificates.h"
+#include "support/free_port.h"
 #include "support/resource_fixture.h"
 #include "support/tls_client.h"
 
@@ -231,12 +232,7 @@ TEST(TlsCertificateFiles, UnusableFilesFailTheStartNamingTheFile) {
 TEST(TlsListener, TakenHttpsPortFailsTheWholeStart) {
     RunningService first(default_settings() + certificates().https_settings());
     const unsigned short taken = first.service().https_port();
-    unsigned short free_port = 0;
-    {
-        boost::asio::io_context ioc;
-        boost::asio::ip::tcp::acceptor probe(ioc, {boost::asio::ip::address_v4::loopback(), 0});
-        free_port = probe.local_endpoint().port();
-    }
+    const unsigned short free_port = testing_support::free_port();
     testing_files::TempFolder folder;
     testing_files::write_file(folder / "WinZorvelAPI.ini",
                               default_settings() + "HttpPort=" + std::to_string(free_port) + "\n" +
