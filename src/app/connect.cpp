@@ -5,8 +5,8 @@ namespace app {
 
 db::Params database_params(const settings::Database& database) {
     db::Params params;
-    params.backend =
-        database.driver == settings::kDriverSqlite ? db::Backend::sqlite : db::Backend::sql_server;
+    params.dialect =
+        database.driver == settings::kDriverSqlite ? db::Dialect::sqlite : db::Dialect::sql_server;
     params.server = database.server;
     params.default_port = database.port;
     params.database = database.database;

@@ -2,6 +2,7 @@
 #include "app/monitoring.h"
 
 #include "app/connect.h"
+#include "db/dialect.h"
 #include "http/texts.h"
 #include "settings/database.h"
 #include "settings/error.h"
@@ -13,20 +14,13 @@
 namespace app {
 namespace {
 
-// SQLite reads its schema under the shared lock any list's read takes; SQL Server answers after the login.
-constexpr std::string_view kReadyStatementSqlite = "SELECT count(*) FROM sqlite_master";
-constexpr std::string_view kReadyStatementSqlServer = "SELECT 1";
-
 // Reads from a connection leased now. Throws db::Error or settings::Error.
 void check_database(const std::filesystem::path& settings_file, db::Pool& pool, db::Reuse reuse) {
     const auto deadline = std::chrono::steady_clock::now() + kReadyWithin;
     auto lease = lease_database(settings_file, pool, reuse, kReadyWithin);
     try {
         lease.limit_time(deadline); // false for SQL Server, whose query time-out applies instead
-        lease
-            .statement(lease.dialect() == db::Dialect::sqlite ? kReadyStatementSqlite
-                                                              : kReadyStatementSqlServer)
-            .step();
+        lease.statement(db::sql_dialect(lease.dialect()).probe_statement()).step();
     } catch (const db::Error&) {
         // A pooled connection found dead now says nothing of the database: a fresh one is tried once.
         if (reuse == db::Reuse::pooled && lease.reused() && lease.broken()) {

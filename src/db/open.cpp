@@ -8,12 +8,12 @@
 namespace db {
 
 std::unique_ptr<Connection> open(const Params& params) {
-    if (params.backend == Backend::sqlite) return open_sqlite(text::path_from_utf8(params.database));
+    if (params.dialect == Dialect::sqlite) return open_sqlite(text::path_from_utf8(params.database));
     return open_sqlserver(params);
 }
 
 std::optional<platform::FileStamp> database_file(const Params& params) noexcept {
-    if (params.backend != Backend::sqlite) return std::nullopt;
+    if (params.dialect != Dialect::sqlite) return std::nullopt;
     std::filesystem::path path;
     try {
         path = text::path_from_utf8(params.database);

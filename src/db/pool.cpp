@@ -203,7 +203,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse, std::optional<std::chrono
     note_file(file);
     const auto deadline = now + wait.value_or(options_.wait_timeout);
     bool waited = false;
-    const auto limit = params.backend == Backend::sqlite
+    const auto limit = params.dialect == Dialect::sqlite
                            ? std::min(options_.max_connections, options_.max_local_connections)
                            : options_.max_connections;
     for (;;) {

@@ -1,6 +1,7 @@
 // The generic model: list and delete over any resource declaration; see model.h.
 #include "resources/model.h"
 
+#include "resources/filter_parser.h"
 #include "resources/texts.h"
 #include "text/upper.h"
 
@@ -14,19 +15,9 @@ Model::Model(const Resource& resource, db::Lease connection)
     : resource_(resource), connection_(std::move(connection)) {}
 
 ResultSet Model::list(const http::QueryDict& query, const ListOptions& options) {
-    std::vector<db::Condition> conditions;
-    for (const auto name : resource_.filters) {
-        const auto it = query.find(name);
-        if (it == query.end()) continue;
-        std::string value = text::upper_case(it->second);
-        const bool pattern = value.find('*') != std::string::npos;
-        conditions.push_back(
-            {name, pattern, pattern ? db::stars_to_percent(std::move(value)) : std::move(value), {}});
-    }
-    narrow_by_range(conditions);
     bool remembered = false;
     try {
-        return select(conditions, options, remembered);
+        return select(query, options, remembered);
     } catch (const db::Error& e) {
         // The database refused a selection built on a column list remembered on this connection: the list
         // may name a column the table no longer has. It is asked for again, once.
@@ -34,7 +25,7 @@ ResultSet Model::list(const http::QueryDict& query, const ListOptions& options) 
             throw;
         auto& known = connection_.notes<ConnectionFacts>().published_columns;
         if (const auto found = known.find(resource_.table); found != known.end()) known.erase(found);
-        return select(conditions, options, remembered);
+        return select(query, options, remembered);
     }
 }
 
@@ -42,83 +33,96 @@ bool Model::lost_pooled_connection(const db::Error& failure) const {
     return connection_.reused() && failure.kind == db::ErrorKind::link_lost;
 }
 
-ResultSet Model::select(const std::vector<db::Condition>& conditions, const ListOptions& options,
-                        bool& columns_remembered) {
-    auto selection = this->selection(columns_remembered);
+ResultSet Model::select(const http::QueryDict& query, const ListOptions& options, bool& columns_remembered) {
+    const auto list = list_query(query, options, columns_remembered);
     ResultSet result;
-    std::vector<db::FilterValue> filter_values;
-    if (options.given) {
-        filter_values = select_page(selection, options, columns_remembered);
+    if (list.page) {
         result.page_rows = options.top.value_or(db::kMaxRows);
         result.page_offset = options.skip;
         // Counted first: a statement whose rows are still being read leaves SQL Server's connection busy.
-        if (options.count) result.total = count(selection, conditions, filter_values);
+        if (options.count) result.total = count(list);
     }
-    const auto sql = db::select_statement(connection_.dialect(), selection, conditions);
-    auto& statement = connection_.statement(sql);
+    const auto rendered = db::render_select(connection_.dialect(), list);
+    auto& statement = connection_.statement(rendered.sql);
     result.rows = &statement;
-    const int bound = db::bind_filter_values(statement, db::bind_conditions(statement, conditions) + 1,
-                                             filter_values) - 1;
-    // One row more than the page holds tells whether another page follows.
-    if (result.page_rows)
-        db::bind_page(statement, connection_.dialect(), bound, options.skip, *result.page_rows + 1);
+    db::bind(statement, rendered.values);
     try {
         result.empty = !statement.step();
     } catch (const db::Overtime&) {
         throw; // stopped, not changed: the statement stays
     } catch (const db::Error&) {
         // SQLite keeps a statement whose table changed under it; it is prepared afresh next time.
-        connection_.forget_statement(sql);
+        connection_.forget_statement(rendered.sql);
         throw;
     }
     return result;
 }
 
-// On SQLite, an equality on a text column of a table also bounds the column to the values starting with
-// the value's caseless prefix, so that an index on the column finds the rows (a code, a number, a tax id)
-// instead of a scan comparing every row by upper case. What the column is, is remembered per connection.
-void Model::narrow_by_range(std::vector<db::Condition>& conditions) {
-    if (connection_.dialect() != db::Dialect::sqlite || resource_.view) return;
-    for (auto& condition : conditions) {
-        if (condition.pattern) continue;
-        auto prefix = db::caseless_prefix(condition.value);
-        if (prefix.empty()) continue;
-        auto& known = connection_.notes<ConnectionFacts>().text_ordered;
-        const auto column = std::string(resource_.table) + "." + std::string(condition.column);
-        auto found = known.find(column);
-        if (found == known.end())
-            found = known
-                        .emplace(column, connection_.connection().text_ordered_column(resource_.table,
-                                                                                      condition.column))
-                        .first;
-        if (found->second) condition.range_prefix = std::move(prefix);
-    }
+// The resource's own selection in the connection's dialect (a view), or empty for its table.
+std::string Model::own_selection() const {
+    return resource_.view ? resource_.view(db::sql_dialect(connection_.dialect())) : std::string();
 }
 
-db::Selection Model::selection(bool& columns_remembered) {
-    const auto dialect = connection_.dialect();
-    db::Selection selection;
-    const auto name = db::quote_identifier(dialect, resource_.table);
+// The list's query: the resource's table or its own selection, every column but the withheld ones, the
+// rows its filters and the options select; a view's rows distinct and newest first.
+db::Query Model::list_query(const http::QueryDict& query, const ListOptions& options,
+                            bool& columns_remembered) {
+    db::Query list;
+    list.table = resource_.table;
+    list.selection = own_selection();
     if (resource_.view) {
-        // Appended piece by piece: GCC 12 misreports `"(" + std::string&&` (-Wrestrict).
-        selection.from.append("(").append(resource_.view(dialect)).append(") AS ").append(name);
-        selection.distinct = true;
-        selection.order_desc = resource_.order_desc;
-    } else {
-        selection.from = name;
+        list.distinct = db::Distinct::rows;
+        list.order.push_back({std::string(resource_.order_desc), true, false});
     }
-    if (!resource_.withheld.empty()) selection.columns = published_columns(columns_remembered).list;
-    return selection;
+    add_filters(list.where, query);
+    if (!resource_.withheld.empty() || options.given) {
+        const auto& published = published_columns(columns_remembered);
+        if (!resource_.withheld.empty())
+            for (const auto& c : published.columns)
+                list.columns.push_back(c.name);
+        if (options.given) page(list, options, published);
+    }
+    return list;
 }
 
-// A page of the selection: the rows that also meet $filter; the columns $select names, in its order; the
-// rows in the order $orderby gives (else the resource's own order), ties broken by the column that tells
-// rows apart, so that pages neither repeat nor miss a row. A view's rows are made distinct before the page
-// is taken. Returns the values the filter binds.
-std::vector<db::FilterValue> Model::select_page(db::Selection& selection, const ListOptions& options,
-                                                bool& columns_remembered) {
-    const auto dialect = connection_.dialect();
-    const auto& published = published_columns(columns_remembered);
+// Every filter of the resource that the query names compares its column with the upper-cased value: by
+// equality, or with a "*" in the value by pattern. On SQLite, an equality on a text column of a table
+// also bounds the column to the values starting with the value's caseless prefix, so that an index on the
+// column finds the rows (a code, a number, a tax id) instead of a scan comparing every row by upper case.
+// What the column is, is remembered per connection.
+void Model::add_filters(db::Conditions& where, const http::QueryDict& query) {
+    const bool narrow = db::sql_dialect(connection_.dialect()).narrows_by_range() && !resource_.view;
+    for (const auto name : resource_.filters) {
+        const auto it = query.find(name);
+        if (it == query.end()) continue;
+        std::string value = text::upper_case(it->second);
+        if (value.find('*') != std::string::npos) {
+            where.must_match(name, db::stars_to_percent(std::move(value)));
+            continue;
+        }
+        auto prefix = narrow ? db::caseless_prefix(value) : std::string();
+        if (!prefix.empty() && !text_ordered(name)) prefix.clear();
+        where.must_equal(name, std::move(value), std::move(prefix));
+    }
+}
+
+// Whether a range over the table's column can narrow a comparison by upper case, as the connection
+// reported it once.
+bool Model::text_ordered(std::string_view column) {
+    auto& known = connection_.notes<ConnectionFacts>().text_ordered;
+    const auto key = std::string(resource_.table) + "." + std::string(column);
+    auto found = known.find(key);
+    if (found == known.end())
+        found =
+            known.emplace(key, connection_.connection().text_ordered_column(resource_.table, column)).first;
+    return found->second;
+}
+
+// A page of the list: the rows that also meet $filter; the columns $select names, in its order; the rows
+// in the order $orderby gives (else the resource's own order), ties broken by the column that tells rows
+// apart, so that pages neither repeat nor miss a row. A view's rows are made distinct before the page is
+// taken. One row more than the page holds is asked for: it tells whether another page follows.
+void Model::page(db::Query& list, const ListOptions& options, const PublishedColumns& published) {
     const auto find = [&published](std::string_view name) -> const db::Column* {
         for (const auto& c : published.columns)
             if (boost::beast::iequals(c.name, name)) return &c;
@@ -129,61 +133,55 @@ std::vector<db::FilterValue> Model::select_page(db::Selection& selection, const 
         throw BadOption(std::string(option) + ": the list has no column \"" + std::string(name) + "\"");
     };
     if (!options.select.empty()) {
-        std::string list;
-        for (const auto& name : options.select) {
-            if (!list.empty()) list += ", ";
-            list += db::quote_identifier(dialect, column(texts::kSelectOption, name).name);
-        }
-        selection.columns = std::move(list);
+        list.columns.clear();
+        for (const auto& name : options.select)
+            list.columns.push_back(column(texts::kSelectOption, name).name);
     }
     // Distinct rows are those of all the view's columns: fewer columns selected would make fewer rows.
     // With all of them, the distinct selection is ordered and paged as it is, which lets the database walk
     // an index in the view's own order instead of sorting every row.
-    if (selection.distinct && !options.select.empty()) {
-        selection.from = "(SELECT DISTINCT * FROM " + selection.from + ") AS " +
-                         db::quote_identifier(dialect, resource_.table);
-        selection.distinct = false;
-    }
+    if (list.distinct == db::Distinct::rows && !options.select.empty())
+        list.distinct = db::Distinct::whole_rows;
     const auto ordering = [](const db::Column& c, bool descending) {
         const bool text = c.kind == db::TypeKind::text || c.kind == db::TypeKind::fixed_text;
         return db::Ordering{c.name, descending, text && !c.kind_per_row};
     };
+    const auto own_order = std::move(list.order);
+    list.order.clear();
     for (const auto& order : options.order)
-        selection.page_order.push_back(ordering(column(texts::kOrderByOption, order.name), order.descending));
-    if (options.order.empty() && !selection.order_desc.empty())
-        if (const auto* own = find(selection.order_desc)) selection.page_order.push_back(ordering(*own, true));
+        list.order.push_back(ordering(column(texts::kOrderByOption, order.name), order.descending));
+    if (options.order.empty() && !own_order.empty())
+        if (const auto* own = find(own_order.front().column)) list.order.push_back(ordering(*own, true));
     const auto* key = find(resource_.key.empty() ? resource_.row_key : resource_.key);
-    if (key != nullptr && std::none_of(selection.page_order.begin(), selection.page_order.end(),
+    if (key != nullptr && std::none_of(list.order.begin(), list.order.end(),
                                        [key](const db::Ordering& o) { return o.column == key->name; }))
-        selection.page_order.push_back(ordering(*key, false));
-    selection.order_desc.clear();
-    selection.paged = true;
-    std::vector<db::FilterValue> values;
+        list.order.push_back(ordering(*key, false));
+    list.page = db::Page{options.skip, static_cast<std::int64_t>(options.top.value_or(db::kMaxRows)) + 1};
     if (options.filter) {
         std::vector<db::FilterColumn> columns;
-        for (const auto& c : published.columns) columns.push_back({c.name, c.kind});
+        for (const auto& c : published.columns)
+            columns.push_back({c.name, c.kind});
         try {
-            selection.condition = db::render_filter(db::parse_filter(*options.filter, columns), dialect, values);
-        } catch (const db::FilterError& e) {
+            list.where.all.push_back(parse_filter(*options.filter, columns, list.where));
+        } catch (const FilterError& e) {
             throw BadOption(std::string(texts::kFilterOption) + ": " + e.what());
         }
     }
-    return values;
 }
 
-std::int64_t Model::count(const db::Selection& selection, const std::vector<db::Condition>& conditions,
-                          const std::vector<db::FilterValue>& filter_values) {
-    auto& statement = connection_.statement(db::count_statement(connection_.dialect(), selection, conditions));
-    db::bind_filter_values(statement, db::bind_conditions(statement, conditions) + 1, filter_values);
+std::int64_t Model::count(const db::Query& list) {
+    const auto rendered = db::render_count(connection_.dialect(), list);
+    auto& statement = connection_.statement(rendered.sql);
+    db::bind(statement, rendered.values);
     statement.step();
     const auto total = statement.integer(0);
     statement.reset(); // its result closed, so that the page's statement can run
     return total;
 }
 
-// The columns of the table (or view) as the database has them, less the withheld ones. Asking the table (rather than
-// listing the columns here) keeps every column the ERP adds, while a withheld column can never slip
-// through under another spelling of its name. The list is remembered on the connection, so it is as old
+// The columns of the table (or view) as the database has them, less the withheld ones. Asking the table
+// (rather than listing the columns here) keeps every column the ERP adds, while a withheld column can never
+// slip through under another spelling of its name. The list is remembered on the connection, so it is as old
 // as the connection at most; a column removed since makes the selection fail, and list() asks again.
 const PublishedColumns& Model::published_columns(bool& remembered) {
     auto& known = connection_.notes<ConnectionFacts>().published_columns;
@@ -192,10 +190,10 @@ const PublishedColumns& Model::published_columns(bool& remembered) {
         return found->second;
     }
     remembered = false;
-    const auto dialect = connection_.dialect();
-    std::string source = db::quote_identifier(dialect, resource_.table);
-    if (resource_.view) source = std::string("(").append(resource_.view(dialect)).append(") AS ").append(source);
-    auto probe = connection_.connection().prepare(db::source_columns_statement(dialect, source));
+    db::Query source;
+    source.table = resource_.table;
+    source.selection = own_selection();
+    auto probe = connection_.connection().prepare(db::render_columns(connection_.dialect(), source));
     probe->step();
     PublishedColumns published;
     for (int i = 0; i < probe->column_count(); ++i) {
@@ -203,10 +201,7 @@ const PublishedColumns& Model::published_columns(bool& remembered) {
         const bool withheld =
             std::any_of(resource_.withheld.begin(), resource_.withheld.end(),
                         [&column](std::string_view w) { return boost::beast::iequals(column.name, w); });
-        if (withheld) continue;
-        if (!published.list.empty()) published.list += ", ";
-        published.list += db::quote_identifier(dialect, column.name);
-        published.columns.push_back(column);
+        if (!withheld) published.columns.push_back(column);
     }
     if (published.columns.empty()) throw db::Error("the table has no column to list");
     return known.insert_or_assign(std::string(resource_.table), std::move(published)).first->second;
@@ -214,11 +209,11 @@ const PublishedColumns& Model::published_columns(bool& remembered) {
 
 void Model::remove(std::int32_t key) {
     // A resource without a key has no delete: its statement has no text, which the data layer refuses.
-    const auto sql = resource_.key.empty()
-                         ? std::string()
-                         : db::delete_statement(connection_.dialect(), resource_.table, resource_.key);
-    auto& statement = connection_.statement(sql);
-    statement.bind_int(1, key);
+    const auto rendered = resource_.key.empty()
+                              ? db::Rendered{}
+                              : db::render_delete(connection_.dialect(), resource_.table, resource_.key, key);
+    auto& statement = connection_.statement(rendered.sql);
+    db::bind(statement, rendered.values);
     connection_.will_write();
     statement.execute();
 }

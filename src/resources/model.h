@@ -7,9 +7,8 @@
 #pragma once
 
 #include "db/connection.h"
-#include "db/filter.h"
 #include "db/pool.h"
-#include "db/statements.h"
+#include "db/query.h"
 #include "http/query.h"
 #include "resources/options.h"
 #include "resources/resource.h"
@@ -37,10 +36,9 @@ struct ResultSet {
 };
 
 // The columns a list answers, as the database names them: every column of the table (or view) but the
-// withheld ones, and the same as a selection list ("[A], [B]").
+// withheld ones.
 struct PublishedColumns {
     std::vector<db::Column> columns;
-    std::string list;
 };
 
 // What the model learns about a connection's tables and keeps with the connection (db::Lease::notes): it
@@ -68,15 +66,14 @@ public:
     bool lost_pooled_connection(const db::Error& failure) const;
 
 private:
-    ResultSet select(const std::vector<db::Condition>& conditions, const ListOptions& options,
-                     bool& columns_remembered);
-    void narrow_by_range(std::vector<db::Condition>& conditions);
-    db::Selection selection(bool& columns_remembered);
-    std::vector<db::FilterValue> select_page(db::Selection& selection, const ListOptions& options,
-                                             bool& columns_remembered);
-    std::int64_t count(const db::Selection& selection, const std::vector<db::Condition>& conditions,
-                       const std::vector<db::FilterValue>& filter_values);
+    ResultSet select(const http::QueryDict& query, const ListOptions& options, bool& columns_remembered);
+    db::Query list_query(const http::QueryDict& query, const ListOptions& options, bool& columns_remembered);
+    void add_filters(db::Conditions& where, const http::QueryDict& query);
+    bool text_ordered(std::string_view column);
+    void page(db::Query& query, const ListOptions& options, const PublishedColumns& published);
+    std::int64_t count(const db::Query& query);
     const PublishedColumns& published_columns(bool& remembered);
+    std::string own_selection() const;
 
     const Resource& resource_;
     db::Lease connection_;

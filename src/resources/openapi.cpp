@@ -9,13 +9,13 @@
 // methods the router knows). No resource is named here.
 #include "resources/openapi.h"
 
-#include "db/filter.h"
-#include "db/statements.h"
+#include "db/query.h"
 #include "http/auth.h"
 #include "http/front.h"
 #include "http/texts.h"
 #include "resources/catalog.h"
 #include "resources/controller.h"
+#include "resources/filter_parser.h"
 #include "resources/integer.h"
 #include "resources/options.h"
 #include "resources/texts.h"
@@ -194,12 +194,13 @@ bj::object unauthorized() {
 }
 
 bj::object forbidden() {
-    return response("A client of its own (a [Client <user>] section of the settings) that has no right to this "
-                    "method and path: the text names the client, the method and the path. " +
-                        std::string(http::texts::kUnauthorized) + " answers for ApiUser never change.",
-                    content(http::texts::kContentTypePlain,
-                            {{"type", "string"},
-                             {"example", str(http::forbidden_message("reporting", "DELETE", "/categeqp"))}}));
+    return response(
+        "A client of its own (a [Client <user>] section of the settings) that has no right to this "
+        "method and path: the text names the client, the method and the path. " +
+            std::string(http::texts::kUnauthorized) + " answers for ApiUser never change.",
+        content(http::texts::kContentTypePlain,
+                {{"type", "string"},
+                 {"example", str(http::forbidden_message("reporting", "DELETE", "/categeqp"))}}));
 }
 
 // The list options (options.h). $top, $skip and $count read the same on every list, and are shared
@@ -268,11 +269,11 @@ bj::object filter_parameter(const Resource& resource) {
         "row "
         "whose column is null matches no comparison with a value, nor its negation; image and binary columns "
         "cannot be filtered. At most " +
-        std::to_string(db::kMaxFilterBytes) + " bytes of UTF-8, " + std::to_string(db::kMaxFilterDepth) +
-        " levels of parentheses and not, and " + std::to_string(db::kMaxFilterTerms) +
+        std::to_string(kMaxFilterBytes) + " bytes of UTF-8, " + std::to_string(kMaxFilterDepth) +
+        " levels of parentheses and not, and " + std::to_string(kMaxFilterTerms) +
         " comparisons and values (each value of an in list counted).";
     auto out = query_parameter(texts::kFilterOption, d,
-                               {{"type", "string"}, {"minLength", 1}, {"maxLength", db::kMaxFilterBytes}});
+                               {{"type", "string"}, {"minLength", 1}, {"maxLength", kMaxFilterBytes}});
     if (!resource.filters.empty()) out["example"] = str(std::string(resource.filters[0]) + " ne null");
     return out;
 }
@@ -356,8 +357,8 @@ void add_list_option_components(bj::object& out) {
         texts::kFormatOption,
         "csv or json: the answer's form. With csv (or an Accept header that prefers text/csv) the same rows "
         "come as CSV (RFC 4180): a header row of the members' keys, each field the value the JSON answer "
-        "gives, UTF-8 with a byte-order mark, as " + std::string(http::texts::kContentTypeCsv) +
-            ". It does not make the answer a page.",
+        "gives, UTF-8 with a byte-order mark, as " +
+            std::string(http::texts::kContentTypeCsv) + ". It does not make the answer a page.",
         {{"type", "string"}, {"enum", {"csv", "json"}}});
     out["parameters"] = std::move(parameters);
 
@@ -644,8 +645,9 @@ bj::object ping_operation() {
 }
 
 bj::object ready_operation() {
-    auto op = operation("ready", "Service", "Readiness probe",
-                        "Leases a database connection and runs a trivial statement on it, within two seconds.");
+    auto op =
+        operation("ready", "Service", "Readiness probe",
+                  "Leases a database connection and runs a trivial statement on it, within two seconds.");
     bj::object responses;
     responses["200"] = response("The database answers.",
                                 content(http::texts::kContentTypePlain, constant_text(http::texts::kReady)));
@@ -665,9 +667,8 @@ bj::object metrics_operation() {
                         "Requests by route and status, their times, answer bytes, the database connections "
                         "and failures, TLS handshakes and refused logins, in Prometheus's text format.");
     bj::object responses;
-    responses["200"] =
-        response("The counters in Prometheus's text exposition format, version 0.0.4.",
-                 content(http::texts::kContentTypeMetrics, {{"type", "string"}}));
+    responses["200"] = response("The counters in Prometheus's text exposition format, version 0.0.4.",
+                                content(http::texts::kContentTypeMetrics, {{"type", "string"}}));
     add_responses(op, std::move(responses), false);
     return op;
 }

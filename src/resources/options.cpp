@@ -1,7 +1,7 @@
 // Reading the list options of a query; see options.h.
 #include "resources/options.h"
 
-#include "db/statements.h"
+#include "db/query.h"
 #include "http/negotiation.h"
 #include "resources/texts.h"
 #include "text/trim.h"

@@ -44,7 +44,7 @@ struct ListOptions {
     std::optional<int> top;            // $top: rows in the page, 1 to db::kMaxRows (kMaxRows when not given)
     std::int64_t skip = 0;             // $skip: rows passed over before the page
     bool count = false;                // $count=true: X-Total-Count tells how many rows the filters select
-    std::optional<std::string> filter; // $filter: a condition the rows must also meet (db/filter.h)
+    std::optional<std::string> filter; // $filter: a condition the rows must also meet (resources/filter_parser.h)
     // $format=csv (or json): the list's form. Not a page option: alone it changes no row.
     std::optional<bool> csv;
 };

@@ -2,7 +2,7 @@
 // controller serve all six by reading these declarations.
 #pragma once
 
-#include "db/connection.h"
+#include "db/dialect.h"
 
 #include <span>
 #include <string>
@@ -22,7 +22,7 @@ struct Resource {
     // A selection of its own in place of the table: its SELECT statement in the connection's dialect.
     // The filters compare the columns it names; its rows are made distinct and ordered by `order_desc`,
     // descending, before the row bound applies.
-    std::string (*view)(db::Dialect) = nullptr;
+    std::string (*view)(const db::SqlDialect&) = nullptr;
     std::string_view order_desc = {};
     // A column whose values tell the rows apart where there is no key: pages are ordered by it last, so
     // that their order is stable.

@@ -7,7 +7,7 @@
 // ERP installations keep GNT and Saída in different tables of the four (the direction of an invoice as
 // often in NatFiscal as in Notas), so these two are named without a table and the database finds them;
 // it refuses the selection only when a name is in none of the tables or in more than one.
-#include "db/statements.h"
+#include "db/dialect.h"
 #include "resources/resource.h"
 
 namespace resources {
@@ -35,27 +35,24 @@ constexpr std::string_view kGnt = "GNT";
 constexpr std::string_view kSaida = "Sa\u00EDda";
 
 constexpr std::string_view kFilters[] = {"NotaN\u00BA", "MARCA",       "Raz\u00E3o", "ESTADO",
-                                        "C\u00F3digo", "NFe_chave",   "RespNF",     "NFe_NumProtocolo",
-                                        "CFOP",        "NF_Cancelou", "NF_Imprimiu"};
+                                         "C\u00F3digo", "NFe_chave",   "RespNF",     "NFe_NumProtocolo",
+                                         "CFOP",        "NF_Cancelou", "NF_Imprimiu"};
 
 // A column named without its table, which the database must find in exactly one of the joined tables.
 // Brackets quote an identifier in both dialects; SQLite would take a double-quoted name that matches no
 // column for a text literal, so a missing Saída would silently count every invoice as incoming, whereas
 // a bracketed one is always a column reference and is refused when missing.
 std::string unqualified(std::string_view name) {
-    return db::quote_identifier(db::Dialect::sql_server, name);
+    return db::sql_dialect(db::Dialect::sql_server).quote(name);
 }
 
-std::string select(db::Dialect d) {
-    const auto q = [d](std::string_view name) { return db::quote_identifier(d, name); };
+std::string select(const db::SqlDialect& d) {
+    const auto q = [&d](std::string_view name) { return d.quote(name); };
     const auto col = [&](const Column& c) { return q(c.table) + "." + q(c.name); };
-    const bool mssql = d == db::Dialect::sql_server;
     // Text of at most 30 characters, as the code's parts are converted.
-    const auto text30 = [mssql](const std::string& e) {
-        return mssql ? "CONVERT(nvarchar(30), " + e + ")" : "SUBSTR(CAST(" + e + " AS TEXT), 1, 30)";
-    };
-    const std::string concat = mssql ? " + " : " || ";
-    const std::string sim = mssql ? "N'Sim'" : "'Sim'";
+    const auto text30 = [&d](const std::string& e) { return d.text_of(e, 30); };
+    const std::string concat(d.concatenation());
+    const std::string sim = d.text_literal("Sim");
 
     std::string sql = "SELECT ";
     for (const auto& c : kColumns)

@@ -316,7 +316,7 @@ TEST(ConnectionPool, LocalDatabaseConnectionsHaveTheirOwnBound) {
     options.clock = clock;
     auto pool = make_pool(ledger, std::move(options));
     auto local = params();
-    local.backend = db::Backend::sqlite;
+    local.dialect = db::Dialect::sqlite;
     std::vector<db::Lease> held;
     held.push_back(pool->acquire(local));
     held.push_back(pool->acquire(local));

@@ -1,6 +1,6 @@
 // The SQLite backend against real database files: opening rules, statements, type kinds, ZUPPER.
+#include "db/query.h"
 #include "db/sqlite_connection.h"
-#include "db/statements.h"
 
 #include "support/temp_files.h"
 #include "text/upper.h"
@@ -368,14 +368,17 @@ TEST_F(SqliteStatementTest, EqualityRangeIsSearchedThroughTheIndex) {
             "INSERT INTO Pessoas VALUES (1, '12.345'), (2, '12.345  '), (3, '12.3456'), (4, '12.345x'), "
             "(5, ' 12.345'), (6, '12.345X '), (7, NULL), (8, x'31322E333435')")
         ->execute();
-    db::Selection selection;
-    selection.columns = "Id";
-    selection.from = "Pessoas";
+    const auto query = [](const std::string& value) {
+        db::Query query;
+        query.table = "Pessoas";
+        query.columns = {"Id"};
+        query.where.must_equal("CNPJ", value, db::caseless_prefix(value));
+        return db::render_select(db::Dialect::sqlite, query);
+    };
     const auto ids = [&](const std::string& value) {
-        const std::vector<db::Condition> conditions = {{"CNPJ", false, value, db::caseless_prefix(value)}};
-        auto statement =
-            connection->prepare(db::select_statement(db::Dialect::sqlite, selection, conditions));
-        db::bind_conditions(*statement, conditions);
+        const auto rendered = query(value);
+        auto statement = connection->prepare(rendered.sql);
+        db::bind(*statement, rendered.values);
         return column_texts(*statement);
     };
     using Ids = std::vector<std::string>;
@@ -385,10 +388,9 @@ TEST_F(SqliteStatementTest, EqualityRangeIsSearchedThroughTheIndex) {
     EXPECT_EQ(ids(" 12.345"), (Ids{"5"}));
     EXPECT_EQ(ids("12.34"), Ids{});
 
-    const std::vector<db::Condition> conditions = {{"CNPJ", false, "12.345", "12.345"}};
-    auto plan = connection->prepare("EXPLAIN QUERY PLAN " +
-                                    db::select_statement(db::Dialect::sqlite, selection, conditions));
-    db::bind_conditions(*plan, conditions);
+    const auto rendered = query("12.345");
+    auto plan = connection->prepare("EXPLAIN QUERY PLAN " + rendered.sql);
+    db::bind(*plan, rendered.values);
     std::string details;
     while (plan->step())
         details += std::string(plan->text(3)) + "\n";

@@ -1,13 +1,12 @@
-// The row filter on any input: it parses or refuses with db::FilterError, and whatever it renders, for
+// The row filter on any input: it parses or refuses with resources::FilterError, and whatever it renders, for
 // either dialect, is made of the listed columns' quoted names and the renderer's own fixed words only,
 // with one "?" per value: no byte of the input ever becomes statement text.
-#include "db/filter.h"
+#include "resources/filter_parser.h"
 #include "text/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,21 +110,21 @@ bool only_names_and_words(std::string_view sql, db::Dialect dialect, std::size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::optional<db::Filter> filter;
+    db::Conditions filter;
     try {
-        filter.emplace(db::parse_filter(input, columns()));
-    } catch (const db::FilterError& error) {
+        filter.all.push_back(resources::parse_filter(input, columns(), filter));
+    } catch (const resources::FilterError& error) {
         check(text::is_valid_utf8(error.what()));
         return 0;
     }
     for (const auto dialect : {db::Dialect::sqlite, db::Dialect::sql_server}) {
-        std::vector<db::FilterValue> values;
-        const std::string sql = db::render_filter(*filter, dialect, values);
+        std::vector<db::Binding> values;
+        const std::string sql = db::render_conditions(dialect, filter, values);
         check(sql.size() >= 2 && sql.front() == '(' && sql.back() == ')');
         std::size_t markers = 0;
         check(only_names_and_words(sql, dialect, markers));
         check(markers == values.size());
-        check(values.size() <= static_cast<std::size_t>(db::kMaxFilterTerms));
+        check(values.size() <= static_cast<std::size_t>(resources::kMaxFilterTerms));
         for (const auto& value : values)
             check(value.is_integer || text::is_valid_utf8(value.text));
     }

@@ -1,19 +1,26 @@
-// The row filter: its tokens, its parser and its SQL; see filter.h.
+// The `$filter` parser: its tokens, and the tree it writes; see filter_parser.h.
 //
 // The parser descends once per level of nesting, and every level (a parenthesis, a `not`) is counted
 // against kMaxFilterDepth before it is entered, so no input drives the recursion deeper than that bound;
 // `and` and `or` chains are read in a loop into one node each. Everything is linear in the text's length,
 // apart from looking a name up in the column list.
-#include "db/filter.h"
+#include "resources/filter_parser.h"
 
-#include "db/statements.h"
 #include "text/upper.h"
 #include "text/utf8.h"
 
 #include <charconv>
 #include <chrono>
 
-namespace db {
+namespace resources {
+
+using db::FilterColumn;
+using db::Literal;
+using db::LiteralKind;
+using db::Node;
+using db::NodeKind;
+using db::Op;
+using db::TypeKind;
 
 namespace {
 
@@ -105,26 +112,21 @@ struct Token {
 
 class FilterParser {
 public:
-    FilterParser(std::string_view text, const std::vector<FilterColumn>& columns)
-        : text_(text), columns_(columns) {}
+    FilterParser(std::string_view text, const std::vector<FilterColumn>& columns, db::Conditions& tree)
+        : text_(text), columns_(columns), filter_(tree) {}
 
-    Filter parse() {
+    std::size_t parse() {
         if (text_.size() > kMaxFilterBytes)
             throw FilterError("the filter is longer than " + std::to_string(kMaxFilterBytes) + " bytes");
         if (!text::is_valid_utf8(text_)) throw FilterError("the filter is not valid UTF-8");
         next();
         if (token_.kind == TokenKind::end) throw FilterError("the filter is empty");
-        filter_.root_ = parse_any_of(0);
+        const auto root = parse_any_of(0);
         if (token_.kind != TokenKind::end) fail("unexpected " + describe(token_), token_);
-        return std::move(filter_);
+        return root;
     }
 
 private:
-    using Literal = Filter::Literal;
-    using LiteralKind = Filter::LiteralKind;
-    using Node = Filter::Node;
-    using NodeKind = Filter::NodeKind;
-
     // ---- tokens
 
     void next() {
@@ -224,10 +226,7 @@ private:
 
     // ---- the tree
 
-    std::size_t add(Node node) {
-        filter_.nodes_.push_back(std::move(node));
-        return filter_.nodes_.size() - 1;
-    }
+    std::size_t add(Node node) { return filter_.add(std::move(node)); }
 
     void count_terms(std::size_t count, const Token& token) {
         terms_ += count;
@@ -238,7 +237,7 @@ private:
 
     // or-joined terms, at the given nesting depth.
     std::size_t parse_any_of(int depth) {
-        Node node{NodeKind::any_of, {parse_all_of(depth)}, 0, Filter::Op::eq, {}};
+        Node node{NodeKind::any_of, {parse_all_of(depth)}, 0, Op::eq, {}};
         while (at_keyword("or")) {
             next();
             node.children.push_back(parse_all_of(depth));
@@ -247,7 +246,7 @@ private:
     }
 
     std::size_t parse_all_of(int depth) {
-        Node node{NodeKind::all_of, {parse_negation(depth)}, 0, Filter::Op::eq, {}};
+        Node node{NodeKind::all_of, {parse_negation(depth)}, 0, Op::eq, {}};
         while (at_keyword("and")) {
             next();
             node.children.push_back(parse_negation(depth));
@@ -269,7 +268,7 @@ private:
         }
         std::size_t index = parse_primary(depth);
         for (; negations > 0; --negations)
-            index = add(Node{NodeKind::negation, {index}, 0, Filter::Op::eq, {}});
+            index = add(Node{NodeKind::negation, {index}, 0, Op::eq, {}});
         return index;
     }
 
@@ -301,9 +300,9 @@ private:
         Node node{function.text == "startswith" ? NodeKind::starts_with : NodeKind::contains,
                   {},
                   resolve(name),
-                  Filter::Op::eq,
+                  Op::eq,
                   {}};
-        const auto& column = filter_.columns_[node.column];
+        const auto& column = filter_.columns[node.column];
         if (column.kind != TypeKind::text && column.kind != TypeKind::fixed_text)
             throw FilterError(std::string(function.text) + " needs a text column, and " +
                               quoted(column.name) + " is a " + column_kind_name(column.kind) + " column");
@@ -321,7 +320,7 @@ private:
     }
 
     std::size_t parse_comparison(const Token& name) {
-        Node node{NodeKind::comparison, {}, resolve(name), Filter::Op::eq, {}};
+        Node node{NodeKind::comparison, {}, resolve(name), Op::eq, {}};
         const Token op = token_;
         if (at_keyword("in")) {
             node.kind = NodeKind::in_list;
@@ -340,9 +339,8 @@ private:
             expect(TokenKind::close, "\",\" or \")\"");
             return add(std::move(node));
         }
-        static constexpr std::pair<std::string_view, Filter::Op> operators[] = {
-            {"eq", Filter::Op::eq}, {"ne", Filter::Op::ne}, {"gt", Filter::Op::gt},
-            {"ge", Filter::Op::ge}, {"lt", Filter::Op::lt}, {"le", Filter::Op::le}};
+        static constexpr std::pair<std::string_view, Op> operators[] = {
+            {"eq", Op::eq}, {"ne", Op::ne}, {"gt", Op::gt}, {"ge", Op::ge}, {"lt", Op::lt}, {"le", Op::le}};
         bool found = false;
         for (const auto& [word, value] : operators)
             if (at_keyword(word)) {
@@ -354,7 +352,7 @@ private:
         const Token value = token_;
         Literal literal = read_value();
         if (literal.kind == LiteralKind::null) {
-            if (node.op != Filter::Op::eq && node.op != Filter::Op::ne)
+            if (node.op != Op::eq && node.op != Op::ne)
                 fail("null can only be compared with eq or ne, not " + quoted(op.text), op);
         } else {
             check_kind(node.column, literal, value);
@@ -364,7 +362,7 @@ private:
         return add(std::move(node));
     }
 
-    // The index in filter_.columns_ of the listed column the name matches; an exact match wins over one
+    // The index in filter_.columns of the listed column the name matches; an exact match wins over one
     // that differs in case only.
     std::size_t resolve(const Token& name) {
         const FilterColumn* found = nullptr;
@@ -378,10 +376,7 @@ private:
         if (found == nullptr) fail("unknown column " + quoted(name.text), name);
         if (found->kind == TypeKind::image || found->kind == TypeKind::binary)
             fail("the column " + quoted(found->name) + " holds binary data and cannot be filtered", name);
-        for (std::size_t i = 0; i < filter_.columns_.size(); ++i)
-            if (filter_.columns_[i].name == found->name) return i;
-        filter_.columns_.push_back(*found);
-        return filter_.columns_.size() - 1;
+        return filter_.column(*found);
     }
 
     // ---- values
@@ -451,7 +446,7 @@ private:
     }
 
     void check_kind(std::size_t column_index, const Literal& literal, const Token& value) const {
-        const auto& column = filter_.columns_[column_index];
+        const auto& column = filter_.columns[column_index];
         if (suits(column.kind, literal)) return;
         if (column.kind == TypeKind::guid && literal.kind == LiteralKind::text)
             fail("the GUID column " + quoted(column.name) +
@@ -603,7 +598,7 @@ private:
                        two_digits(static_cast<unsigned>(second));
         while (!fraction.empty() && fraction.back() == '0')
             fraction.remove_suffix(1);
-        if (!fraction.empty()) literal.time += "." + std::string(fraction);
+        if (!fraction.empty()) literal.time.append(".").append(fraction);
         return literal;
     }
 
@@ -613,143 +608,12 @@ private:
     Token token_;
     Token previous_; // the token before token_
     std::size_t terms_ = 0;
-    Filter filter_;
+    db::Conditions& filter_;
 };
 
-Filter parse_filter(std::string_view text, const std::vector<FilterColumn>& columns) {
-    return FilterParser(text, columns).parse();
+std::size_t parse_filter(std::string_view text, const std::vector<FilterColumn>& columns,
+                         db::Conditions& into) {
+    return FilterParser(text, columns, into).parse();
 }
 
-namespace {
-
-// A pattern's characters that LIKE would read as wildcards, and the escape itself, escaped.
-std::string escape_like(std::string_view value) {
-    std::string escaped;
-    escaped.reserve(value.size());
-    for (const char c : value) {
-        if (c == '%' || c == '_' || c == '[' || c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-} // namespace
-
-std::string render_filter(const Filter& filter, Dialect dialect, std::vector<FilterValue>& values) {
-    using Kind = Filter::NodeKind;
-    using LiteralKind = Filter::LiteralKind;
-    const bool sqlite = dialect == Dialect::sqlite;
-
-    // On SQLite, text is compared through ZUPPER; SQL Server's collation does that by itself.
-    const auto caseless = [&](TypeKind kind) {
-        return sqlite && (kind == TypeKind::text || kind == TypeKind::fixed_text || kind == TypeKind::guid ||
-                          kind == TypeKind::unknown);
-    };
-    // The marker for one value, its value appended. On SQL Server a decimal is made a decimal wide enough
-    // for any accepted one: compared as text, it would be converted to the column's type (and fail for an
-    // integer column, or round for a narrower decimal).
-    const auto marker = [&](const Filter::Literal& literal, TypeKind kind) -> const char* {
-        FilterValue value;
-        switch (literal.kind) {
-        case LiteralKind::integer:
-        case LiteralKind::boolean:
-            value.is_integer = true;
-            value.integer = literal.integer;
-            break;
-        case LiteralKind::date:
-            value.text = literal.text;
-            // A date compared with a date-time is its midnight, written as the date-times are.
-            if (kind == TypeKind::date_time) value.text += sqlite ? " 00:00:00" : "T00:00:00";
-            break;
-        case LiteralKind::date_time:
-            // SQL Server reads "YYYY-MM-DDThh:mm:ss" the same whatever the session's date format; SQLite
-            // compares the text, which it keeps as "YYYY-MM-DD hh:mm:ss".
-            value.text = literal.text + (sqlite ? " " : "T") + literal.time;
-            break;
-        default:
-            value.text = literal.text;
-            break;
-        }
-        values.push_back(std::move(value));
-        return !sqlite && literal.kind == LiteralKind::decimal ? "CAST(? AS DECIMAL(38, 19))" : "?";
-    };
-
-    std::string sql;
-    // Depth-first, each node's parts written in turn; the tree is as deep as the filter nests, at most.
-    const auto write = [&](const auto& self, std::size_t index) -> void {
-        const auto& node = filter.nodes_[index];
-        sql += '(';
-        switch (node.kind) {
-        case Kind::all_of:
-        case Kind::any_of:
-            for (std::size_t i = 0; i < node.children.size(); ++i) {
-                if (i > 0) sql += node.kind == Kind::all_of ? " AND " : " OR ";
-                self(self, node.children[i]);
-            }
-            break;
-        case Kind::negation:
-            sql += "NOT ";
-            self(self, node.children.front());
-            break;
-        case Kind::comparison: {
-            const auto& column = filter.columns_[node.column];
-            sql += quote_identifier(dialect, column.name);
-            const auto& literal = node.values.front();
-            if (literal.kind == LiteralKind::null) {
-                sql += node.op == Filter::Op::eq ? " IS NULL" : " IS NOT NULL";
-                break;
-            }
-            static constexpr const char* operators[] = {" = ", " <> ", " > ", " >= ", " < ", " <= "};
-            sql += operators[static_cast<int>(node.op)];
-            sql += marker(literal, column.kind);
-            if (caseless(column.kind)) sql += " COLLATE ZUPPER";
-            break;
-        }
-        case Kind::in_list: {
-            const auto& column = filter.columns_[node.column];
-            sql += quote_identifier(dialect, column.name);
-            if (caseless(column.kind)) sql += " COLLATE ZUPPER";
-            sql += " IN (";
-            for (std::size_t i = 0; i < node.values.size(); ++i) {
-                if (i > 0) sql += ", ";
-                sql += marker(node.values[i], column.kind);
-            }
-            sql += ')';
-            break;
-        }
-        case Kind::starts_with:
-        case Kind::contains: {
-            const auto& column = filter.columns_[node.column];
-            const auto& value = node.values.front().text;
-            std::string pattern = node.kind == Kind::contains ? "%" : "";
-            pattern += escape_like(sqlite ? text::upper_case(value) : value);
-            pattern += '%';
-            if (sqlite) {
-                sql += "ZUPPER(" + quote_identifier(dialect, column.name) + ")";
-            } else {
-                sql += quote_identifier(dialect, column.name);
-            }
-            sql += " LIKE ? ESCAPE '\\'";
-            values.push_back(FilterValue{false, 0, std::move(pattern)});
-            break;
-        }
-        }
-        sql += ')';
-    };
-    write(write, filter.root_);
-    return sql;
-}
-
-int bind_filter_values(Statement& statement, int first_index, const std::vector<FilterValue>& values) {
-    int index = first_index;
-    for (const auto& value : values) {
-        if (value.is_integer) {
-            statement.bind_int(index++, value.integer);
-        } else {
-            statement.bind_text(index++, value.text);
-        }
-    }
-    return index;
-}
-
-} // namespace db
+} // namespace resources

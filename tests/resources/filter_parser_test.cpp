@@ -1,7 +1,7 @@
 // The row filter: the SQL and values it renders for both dialects, the filters it refuses and why, its
 // bounds, and the rows its conditions find in a real SQLite database.
-#include "db/filter.h"
 #include "db/sqlite_connection.h"
+#include "resources/filter_parser.h"
 
 #include "support/temp_files.h"
 
@@ -12,8 +12,20 @@
 
 namespace {
 
-using db::FilterValue;
+using FilterValue = db::Binding;
 using db::TypeKind;
+using resources::FilterError;
+
+// The filter parsed alone, as the only condition of a query.
+db::Conditions parse(std::string_view text, const std::vector<db::FilterColumn>& columns) {
+    db::Conditions where;
+    where.all.push_back(resources::parse_filter(text, columns, where));
+    return where;
+}
+
+std::string render(const db::Conditions& where, db::Dialect dialect, std::vector<FilterValue>& values) {
+    return db::render_conditions(dialect, where, values);
+}
 
 const std::vector<db::FilterColumn>& columns() {
     static const std::vector<db::FilterColumn> list = {{"Nome", TypeKind::text},
@@ -57,12 +69,12 @@ class FilterRendering : public ::testing::TestWithParam<Rendered> {};
 
 TEST_P(FilterRendering, GivesTheSqlAndValuesOfEachDialect) {
     const auto& expected = GetParam();
-    const auto filter = db::parse_filter(expected.filter, columns());
+    const auto filter = parse(expected.filter, columns());
     std::vector<FilterValue> values;
-    EXPECT_EQ(db::render_filter(filter, db::Dialect::sqlite, values), expected.sqlite);
+    EXPECT_EQ(render(filter, db::Dialect::sqlite, values), expected.sqlite);
     EXPECT_EQ(values, expected.sqlite_values);
     values.clear();
-    EXPECT_EQ(db::render_filter(filter, db::Dialect::sql_server, values), expected.sql_server);
+    EXPECT_EQ(render(filter, db::Dialect::sql_server, values), expected.sql_server);
     EXPECT_EQ(values,
               expected.sql_server_values.empty() ? expected.sqlite_values : expected.sql_server_values);
 }
@@ -184,9 +196,9 @@ class FilterRefusal : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(FilterRefusal, SaysWhatIsWrongAndWhere) {
     try {
-        db::parse_filter(GetParam().filter, columns());
+        parse(GetParam().filter, columns());
         ADD_FAILURE() << "accepted: " << GetParam().filter;
-    } catch (const db::FilterError& error) {
+    } catch (const FilterError& error) {
         EXPECT_EQ(std::string(error.what()), GetParam().message) << GetParam().filter;
     }
 }
@@ -281,34 +293,33 @@ std::string repeated(std::string_view piece, int count, std::string_view separat
 
 TEST(FilterBounds, NestingUpToTheDepthIsAcceptedOneMoreIsNot) {
     const auto nested = [](int depth) { return repeated("(", depth) + "Qtd eq 1" + repeated(")", depth); };
-    EXPECT_NO_THROW(db::parse_filter(nested(32), columns()));
-    EXPECT_THROW(db::parse_filter(nested(33), columns()), db::FilterError);
+    EXPECT_NO_THROW(parse(nested(32), columns()));
+    EXPECT_THROW(parse(nested(33), columns()), FilterError);
     // not counts as a level too, alone and with parentheses
-    EXPECT_NO_THROW(db::parse_filter(repeated("not ", 32) + "Qtd eq 1", columns()));
-    EXPECT_THROW(db::parse_filter(repeated("not ", 33) + "Qtd eq 1", columns()), db::FilterError);
-    EXPECT_THROW(db::parse_filter(repeated("not (", 17) + "Qtd eq 1" + repeated(")", 17), columns()),
-                 db::FilterError);
+    EXPECT_NO_THROW(parse(repeated("not ", 32) + "Qtd eq 1", columns()));
+    EXPECT_THROW(parse(repeated("not ", 33) + "Qtd eq 1", columns()), FilterError);
+    EXPECT_THROW(parse(repeated("not (", 17) + "Qtd eq 1" + repeated(")", 17), columns()), FilterError);
     // deep nesting of any length ends in the same refusal, never in a deep recursion
     try {
-        db::parse_filter(repeated("(", 1999), columns());
+        parse(repeated("(", 1999), columns());
         ADD_FAILURE() << "accepted";
-    } catch (const db::FilterError& error) {
+    } catch (const FilterError& error) {
         EXPECT_STREQ(error.what(), "the filter nests deeper than 32 levels at character 33");
     }
 }
 
 TEST(FilterBounds, AtMostAHundredComparisonsAndValues) {
     std::vector<FilterValue> values;
-    const auto hundred = db::parse_filter(repeated("Qtd eq 1", 100, " or "), columns());
-    db::render_filter(hundred, db::Dialect::sqlite, values);
+    const auto hundred = parse(repeated("Qtd eq 1", 100, " or "), columns());
+    render(hundred, db::Dialect::sqlite, values);
     EXPECT_EQ(values.size(), 100u);
-    EXPECT_THROW(db::parse_filter(repeated("Qtd eq 1", 101, " or "), columns()), db::FilterError);
+    EXPECT_THROW(parse(repeated("Qtd eq 1", 101, " or "), columns()), FilterError);
     // the values of a list count one by one
-    EXPECT_NO_THROW(db::parse_filter("Qtd in (" + repeated("1", 100, ",") + ")", columns()));
+    EXPECT_NO_THROW(parse("Qtd in (" + repeated("1", 100, ",") + ")", columns()));
     try {
-        db::parse_filter("Qtd eq 1 and Qtd in (" + repeated("1", 100, ",") + ")", columns());
+        parse("Qtd eq 1 and Qtd in (" + repeated("1", 100, ",") + ")", columns());
         ADD_FAILURE() << "accepted";
-    } catch (const db::FilterError& error) {
+    } catch (const FilterError& error) {
         EXPECT_STREQ(error.what(), "the filter has more than 100 comparisons and values at character 220");
     }
 }
@@ -338,13 +349,11 @@ protected:
             {"Valor", TypeKind::decimal},    {"Ativo", TypeKind::bit},        {"Dia", TypeKind::date},
             {"Quando", TypeKind::date_time}, {"Chave", TypeKind::guid},       {"Obs", TypeKind::text}};
         std::vector<FilterValue> values;
-        const auto condition =
-            db::render_filter(db::parse_filter(filter_text, listed), db::Dialect::sqlite, values);
+        const auto condition = render(parse(filter_text, listed), db::Dialect::sqlite, values);
         auto statement =
             connection->prepare("SELECT Id FROM Itens WHERE " + condition + " AND Id > ? ORDER BY Id");
-        const int next = db::bind_filter_values(*statement, 1, values);
-        EXPECT_EQ(next, static_cast<int>(values.size()) + 1);
-        statement->bind_int(next, 0);
+        values.push_back({true, 0, {}});
+        db::bind(*statement, values);
         std::vector<int> found;
         while (statement->step())
             found.push_back(static_cast<int>(statement->integer(0)));

@@ -1,0 +1,112 @@
+// The two dialects' rules; see dialect.h. Texts are appended piece by piece: GCC 12 misreports
+// `"literal" + std::string&&` (-Wrestrict).
+#include "db/dialect.h"
+
+namespace db {
+namespace {
+
+std::string quoted(std::string_view name, char open, char close) {
+    std::string quoted(1, open);
+    for (const char c : name) {
+        if (c == close) quoted += close;
+        quoted += c;
+    }
+    quoted += close;
+    return quoted;
+}
+
+std::string text_in_quotes(std::string_view text) {
+    return quoted(text, '\'', '\'');
+}
+
+class SqlServer final : public SqlDialect {
+public:
+    std::string quote(std::string_view name) const override { return quoted(name, '[', ']'); }
+    std::string_view caseless() const override { return {}; }
+    std::string like_operand(const std::string& column) const override { return column; }
+    bool upper_cases_patterns() const override { return false; }
+    bool narrows_by_range() const override { return false; }
+    std::string top(int rows) const override {
+        return std::string("TOP ").append(std::to_string(rows)).append(" ");
+    }
+    std::string limit(int) const override { return {}; }
+    // SQL Server pages only an ordered selection; the order by nothing is its own order.
+    std::string_view page(bool ordered) const override {
+        return ordered ? " OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"
+                       : " ORDER BY (SELECT NULL) OFFSET ? ROWS FETCH NEXT ? ROWS ONLY";
+    }
+    std::array<std::int64_t, 2> page_values(std::int64_t offset, std::int64_t count) const override {
+        return {offset, count};
+    }
+    std::string_view storage_order() const override { return {}; }
+    // Read the same whatever the session's date format.
+    std::string date_time(std::string_view date, std::string_view time) const override {
+        return std::string(date) + "T" + std::string(time);
+    }
+    // Compared as text, a decimal would be converted to the column's type (and fail for an integer
+    // column, or round for a narrower decimal).
+    std::string_view decimal_marker() const override { return "CAST(? AS DECIMAL(38, 19))"; }
+    std::string empty_selection(std::string_view source) const override {
+        return "SELECT TOP 0 * FROM " + std::string(source);
+    }
+    // Answered once the login is through.
+    std::string_view probe_statement() const override { return "SELECT 1"; }
+    std::string_view concatenation() const override { return " + "; }
+    std::string text_of(const std::string& expression, int length) const override {
+        return std::string("CONVERT(nvarchar(")
+            .append(std::to_string(length))
+            .append("), ")
+            .append(expression)
+            .append(")");
+    }
+    std::string text_literal(std::string_view text) const override {
+        return std::string("N").append(text_in_quotes(text));
+    }
+};
+
+class Sqlite final : public SqlDialect {
+public:
+    std::string quote(std::string_view name) const override { return quoted(name, '"', '"'); }
+    std::string_view caseless() const override { return " COLLATE ZUPPER"; }
+    std::string like_operand(const std::string& column) const override { return "ZUPPER(" + column + ")"; }
+    bool upper_cases_patterns() const override { return true; }
+    bool narrows_by_range() const override { return true; }
+    std::string top(int) const override { return {}; }
+    std::string limit(int rows) const override { return std::string(" LIMIT ").append(std::to_string(rows)); }
+    std::string_view page(bool) const override { return " LIMIT ? OFFSET ?"; }
+    std::array<std::int64_t, 2> page_values(std::int64_t offset, std::int64_t count) const override {
+        return {count, offset};
+    }
+    std::string_view storage_order() const override { return " ORDER BY _rowid_"; }
+    // The form SQLite keeps date-times in, so that comparing the texts compares the instants.
+    std::string date_time(std::string_view date, std::string_view time) const override {
+        return std::string(date) + " " + std::string(time);
+    }
+    std::string_view decimal_marker() const override { return "?"; }
+    std::string empty_selection(std::string_view source) const override {
+        return "SELECT * FROM " + std::string(source) + " LIMIT 0";
+    }
+    // Reads the schema under the shared lock any list's read takes: a database locked by a writer
+    // answers "busy" here as a list would.
+    std::string_view probe_statement() const override { return "SELECT count(*) FROM sqlite_master"; }
+    std::string_view concatenation() const override { return " || "; }
+    std::string text_of(const std::string& expression, int length) const override {
+        return std::string("SUBSTR(CAST(")
+            .append(expression)
+            .append(" AS TEXT), 1, ")
+            .append(std::to_string(length))
+            .append(")");
+    }
+    std::string text_literal(std::string_view text) const override { return text_in_quotes(text); }
+};
+
+} // namespace
+
+const SqlDialect& sql_dialect(Dialect dialect) {
+    static const SqlServer sql_server;
+    static const Sqlite sqlite;
+    if (dialect == Dialect::sqlite) return sqlite;
+    return sql_server;
+}
+
+} // namespace db

@@ -1,0 +1,321 @@
+// The statement renderer; see query.h.
+#include "db/query.h"
+
+#include "text/ascii.h"
+#include "text/trim.h"
+#include "text/upper.h"
+
+#include <algorithm>
+
+namespace db {
+
+std::size_t Conditions::column(const FilterColumn& wanted) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name == wanted.name && columns[i].kind == wanted.kind) return i;
+    columns.push_back(wanted);
+    return columns.size() - 1;
+}
+
+std::size_t Conditions::add(Node node) {
+    nodes.push_back(std::move(node));
+    return nodes.size() - 1;
+}
+
+void Conditions::must_equal(std::string_view name, std::string value, std::string range_prefix) {
+    Node node{NodeKind::equals, {}, column({std::string(name), TypeKind::unknown}),
+              Op::eq,           {}, std::move(range_prefix)};
+    node.values.push_back({LiteralKind::text, 0, std::move(value), {}});
+    all.push_back(add(std::move(node)));
+}
+
+void Conditions::must_match(std::string_view name, std::string pattern) {
+    Node node{NodeKind::matches, {}, column({std::string(name), TypeKind::unknown}), Op::eq, {}, {}};
+    node.values.push_back({LiteralKind::text, 0, std::move(pattern), {}});
+    all.push_back(add(std::move(node)));
+}
+
+std::string caseless_prefix(std::string_view value) {
+    value = text::trim_end(value, text::kPadding);
+    const auto end = std::find_if(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == 0 || byte >= 0x7F || text::is_ascii_letter(c);
+    });
+    return std::string(value.begin(), end);
+}
+
+std::string stars_to_percent(std::string pattern) {
+    std::replace(pattern.begin(), pattern.end(), '*', '%');
+    return pattern;
+}
+
+namespace {
+
+// A pattern's characters that LIKE would read as wildcards, and the escape itself, escaped.
+std::string escape_like(std::string_view value) {
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (const char c : value) {
+        if (c == '%' || c == '_' || c == '[' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// The kinds compared as text, and so without regard to case.
+bool compared_as_text(TypeKind kind) {
+    return kind == TypeKind::text || kind == TypeKind::fixed_text || kind == TypeKind::guid ||
+           kind == TypeKind::unknown;
+}
+
+// Writes the conditions' nodes depth-first, each node's parts in turn; the tree is as deep as the filter
+// nests, at most.
+class ConditionWriter {
+public:
+    ConditionWriter(const SqlDialect& rules, const Conditions& where, std::string& sql,
+                    std::vector<Binding>& values)
+        : rules_(rules), where_(where), sql_(sql), values_(values) {}
+
+    void all() {
+        for (std::size_t i = 0; i < where_.all.size(); ++i) {
+            if (i > 0) sql_ += " AND ";
+            node(where_.all[i]);
+        }
+    }
+
+private:
+    std::string column(const Node& node) const { return rules_.quote(where_.columns[node.column].name); }
+
+    // The marker for one value, its value appended.
+    std::string_view marker(const Literal& literal, TypeKind kind) {
+        Binding value;
+        switch (literal.kind) {
+        case LiteralKind::integer:
+        case LiteralKind::boolean:
+            value.is_integer = true;
+            value.integer = literal.integer;
+            break;
+        case LiteralKind::date:
+            // A date compared with a date-time is its midnight, written as the date-times are.
+            value.text =
+                kind == TypeKind::date_time ? rules_.date_time(literal.text, "00:00:00") : literal.text;
+            break;
+        case LiteralKind::date_time:
+            value.text = rules_.date_time(literal.text, literal.time);
+            break;
+        default:
+            value.text = literal.text;
+            break;
+        }
+        values_.push_back(std::move(value));
+        return literal.kind == LiteralKind::decimal ? rules_.decimal_marker() : "?";
+    }
+
+    void text_value(std::string text) { values_.push_back(Binding{false, 0, std::move(text)}); }
+
+    // The name=value filters stand bare, as their own conjuncts; every node of a client's filter is
+    // parenthesised.
+    void node(std::size_t index) {
+        const auto& node = where_.nodes[index];
+        if (node.kind == NodeKind::equals) return equals(node);
+        if (node.kind == NodeKind::matches) {
+            sql_ += rules_.like_operand(column(node)) + " LIKE ?";
+            return text_value(node.values.front().text);
+        }
+        sql_ += '(';
+        switch (node.kind) {
+        case NodeKind::all_of:
+        case NodeKind::any_of:
+            for (std::size_t i = 0; i < node.children.size(); ++i) {
+                if (i > 0) sql_ += node.kind == NodeKind::all_of ? " AND " : " OR ";
+                this->node(node.children[i]);
+            }
+            break;
+        case NodeKind::negation:
+            sql_ += "NOT ";
+            this->node(node.children.front());
+            break;
+        case NodeKind::comparison:
+            comparison(node);
+            break;
+        case NodeKind::in_list: {
+            const auto kind = where_.columns[node.column].kind;
+            sql_ += column(node);
+            if (compared_as_text(kind)) sql_ += rules_.caseless();
+            sql_ += " IN (";
+            for (std::size_t i = 0; i < node.values.size(); ++i) {
+                if (i > 0) sql_ += ", ";
+                sql_ += marker(node.values[i], kind);
+            }
+            sql_ += ')';
+            break;
+        }
+        case NodeKind::starts_with:
+        case NodeKind::contains: {
+            const auto& value = node.values.front().text;
+            std::string pattern = node.kind == NodeKind::contains ? "%" : "";
+            pattern += escape_like(rules_.upper_cases_patterns() ? text::upper_case(value) : value);
+            pattern += '%';
+            sql_ += rules_.like_operand(column(node)) + " LIKE ? ESCAPE '\\'";
+            text_value(std::move(pattern));
+            break;
+        }
+        case NodeKind::equals:
+        case NodeKind::matches:
+            break;
+        }
+        sql_ += ')';
+    }
+
+    void comparison(const Node& node) {
+        const auto kind = where_.columns[node.column].kind;
+        sql_ += column(node);
+        const auto& literal = node.values.front();
+        if (literal.kind == LiteralKind::null) {
+            sql_ += node.op == Op::eq ? " IS NULL" : " IS NOT NULL";
+            return;
+        }
+        static constexpr const char* operators[] = {" = ", " <> ", " > ", " >= ", " < ", " <= "};
+        sql_ += operators[static_cast<int>(node.op)];
+        sql_ += marker(literal, kind);
+        if (compared_as_text(kind)) sql_ += rules_.caseless();
+    }
+
+    void equals(const Node& node) {
+        const auto name = column(node);
+        sql_ += name + " = ?";
+        sql_ += rules_.caseless();
+        text_value(node.values.front().text);
+        if (node.range_prefix.empty()) return;
+        // The range holds every row the comparison can match, in the column's own order: an index on the
+        // column finds them without reading the table, and the comparison above still decides. Every text
+        // starting with the prefix sorts below the prefix with its last character's successor; the prefix
+        // is ASCII below DEL, so that successor is ASCII too.
+        sql_ += " AND " + name + " >= ? AND " + name + " < ?";
+        std::string end = node.range_prefix;
+        end.back() = static_cast<char>(end.back() + 1);
+        text_value(node.range_prefix);
+        text_value(std::move(end));
+    }
+
+    const SqlDialect& rules_;
+    const Conditions& where_;
+    std::string& sql_;
+    std::vector<Binding>& values_;
+};
+
+// The quoted table, or the selection of its own with the table's name as its alias.
+std::string plain_source(const SqlDialect& rules, const Query& query) {
+    auto name = rules.quote(query.table);
+    if (query.selection.empty()) return name;
+    std::string source;
+    // Appended piece by piece: GCC 12 misreports `"(" + std::string&&` (-Wrestrict).
+    source.append("(").append(query.selection).append(") AS ").append(name);
+    return source;
+}
+
+std::string source(const SqlDialect& rules, const Query& query) {
+    auto source = plain_source(rules, query);
+    if (query.distinct != Distinct::whole_rows) return source;
+    return "(SELECT DISTINCT * FROM " + source + ") AS " + rules.quote(query.table);
+}
+
+std::string column_list(const SqlDialect& rules, const Query& query) {
+    if (query.columns.empty()) return "*";
+    std::string list;
+    for (const auto& column : query.columns) {
+        if (!list.empty()) list += ", ";
+        list += rules.quote(column);
+    }
+    return list;
+}
+
+void append_conditions(std::string& sql, const SqlDialect& rules, const Query& query,
+                       std::vector<Binding>& values) {
+    if (query.where.empty()) return;
+    sql += " WHERE ";
+    ConditionWriter(rules, query.where, sql, values).all();
+}
+
+void append_order(std::string& sql, const SqlDialect& rules, const Query& query) {
+    for (std::size_t i = 0; i < query.order.size(); ++i) {
+        const auto& order = query.order[i];
+        sql += i == 0 ? " ORDER BY " : ", ";
+        sql += rules.quote(order.column);
+        if (order.caseless) sql += rules.caseless();
+        if (order.descending) sql += " DESC";
+    }
+}
+
+bool narrowed_by_range(const Conditions& where) {
+    return std::any_of(where.nodes.begin(), where.nodes.end(),
+                       [](const Node& node) { return !node.range_prefix.empty(); });
+}
+
+} // namespace
+
+std::string render_conditions(Dialect dialect, const Conditions& where, std::vector<Binding>& values) {
+    std::string sql;
+    ConditionWriter(sql_dialect(dialect), where, sql, values).all();
+    return sql;
+}
+
+Rendered render_select(Dialect dialect, const Query& query) {
+    const auto& rules = sql_dialect(dialect);
+    Rendered out;
+    auto& sql = out.sql;
+    sql = query.distinct == Distinct::rows ? "SELECT DISTINCT " : "SELECT ";
+    if (!query.page) sql += rules.top(kMaxRows);
+    sql += column_list(rules, query) + " FROM " + source(rules, query);
+    append_conditions(sql, rules, query, out.values);
+    append_order(sql, rules, query);
+    if (query.page) {
+        sql += rules.page(!query.order.empty());
+        for (const auto value : rules.page_values(query.page->offset, query.page->count))
+            out.values.push_back(Binding{true, value, {}});
+        return out;
+    }
+    // Rows found through an index come in its order; they are put back in the table's own order, so that
+    // a list reads the same whichever way its rows were found.
+    if (query.order.empty() && narrowed_by_range(query.where)) sql += rules.storage_order();
+    sql += rules.limit(kMaxRows);
+    return out;
+}
+
+Rendered render_count(Dialect dialect, const Query& query) {
+    const auto& rules = sql_dialect(dialect);
+    Rendered out;
+    auto& sql = out.sql;
+    sql = "SELECT COUNT(*) FROM ";
+    if (query.distinct == Distinct::rows) {
+        sql += "(SELECT DISTINCT " + column_list(rules, query) + " FROM " + source(rules, query);
+        append_conditions(sql, rules, query, out.values);
+        sql += ") AS counted";
+    } else {
+        sql += source(rules, query);
+        append_conditions(sql, rules, query, out.values);
+    }
+    return out;
+}
+
+std::string render_columns(Dialect dialect, const Query& query) {
+    const auto& rules = sql_dialect(dialect);
+    return rules.empty_selection(plain_source(rules, query));
+}
+
+Rendered render_delete(Dialect dialect, std::string_view table, std::string_view key, std::int64_t value) {
+    const auto& rules = sql_dialect(dialect);
+    return {"DELETE FROM " + rules.quote(table) + " WHERE " + rules.quote(key) + " = ?", {{true, value, {}}}};
+}
+
+void bind(Statement& statement, const std::vector<Binding>& values) {
+    int index = 0;
+    for (const auto& value : values) {
+        if (value.is_integer) {
+            statement.bind_int(++index, value.integer);
+        } else {
+            statement.bind_text(++index, value.text);
+        }
+    }
+}
+
+} // namespace db

@@ -1,0 +1,246 @@
+// The statement renderer: one query, the exact SQL and bindings of each dialect. Quoting, bounds, the
+// name=value filters and a client's filter in one tree, pages and counts; values only ever as markers.
+#include "db/query.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using db::Binding;
+using db::Dialect;
+
+Binding text(std::string value) {
+    return {false, 0, std::move(value)};
+}
+Binding integer(std::int64_t value) {
+    return {true, value, {}};
+}
+
+db::Query table(std::string_view name) {
+    db::Query query;
+    query.table = name;
+    return query;
+}
+
+// The overview's shape: a selection of its own, its rows distinct, newest first.
+db::Query view() {
+    db::Query query;
+    query.table = "V";
+    query.selection = "SELECT 1 AS a, 2 AS b";
+    query.distinct = db::Distinct::rows;
+    query.order = {{"a", true, false}};
+    return query;
+}
+
+db::Query bairros_in_sp() {
+    auto query = table("Bairros");
+    query.where.must_equal("UFE_SG", "SP");
+    return query;
+}
+
+db::Query bairros_page() {
+    auto query = bairros_in_sp();
+    query.columns = {"BAI_NO", "IdBairro"};
+    query.order = {{"BAI_NO", true, true}, {"IdBairro", false, false}};
+    query.page = db::Page{40, 21};
+    return query;
+}
+
+struct Case {
+    const char* name;
+    std::function<db::Query()> query;
+    bool count = false; // render_count instead of render_select
+    const char* sql_server;
+    const char* sqlite;
+    std::vector<Binding> sql_server_values = {};
+    std::vector<Binding> sqlite_values = {};
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Rendering : public testing::TestWithParam<Case> {};
+
+TEST_P(Rendering, GivesEachDialectsSqlAndBindings) {
+    const auto& c = GetParam();
+    const auto query = c.query();
+    for (const auto dialect : {Dialect::sql_server, Dialect::sqlite}) {
+        const bool mssql = dialect == Dialect::sql_server;
+        const auto rendered = c.count ? db::render_count(dialect, query) : db::render_select(dialect, query);
+        EXPECT_EQ(rendered.sql, mssql ? c.sql_server : c.sqlite);
+        EXPECT_EQ(rendered.values, mssql ? c.sql_server_values : c.sqlite_values);
+    }
+}
+
+const Case kCases[] = {
+    {"a whole table, bounded", [] { return table("CategEQP"); }, false, "SELECT TOP 500 * FROM [CategEQP]",
+     "SELECT * FROM \"CategEQP\" LIMIT 500"},
+    {"name=value filters: equality and pattern, in order",
+     [] {
+         auto query = bairros_in_sp();
+         query.where.must_match("BAI_NO", "VILA%");
+         return query;
+     },
+     false,
+     "SELECT TOP 500 * FROM [Bairros] WHERE [UFE_SG] = ? AND [BAI_NO] LIKE ?",
+     "SELECT * FROM \"Bairros\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER AND ZUPPER(\"BAI_NO\") LIKE ? LIMIT 500",
+     {text("SP"), text("VILA%")},
+     {text("SP"), text("VILA%")}},
+    {"an equality with a range bounds the column too, and rows come back in the table's order",
+     [] {
+         auto query = table("PessoaFJ");
+         query.where.must_equal("CNPJ", "12.345/0001-90", "12.345/0001-90");
+         query.where.must_equal("Nome", "ANA");
+         return query;
+     },
+     false,
+     "SELECT TOP 500 * FROM [PessoaFJ] WHERE [CNPJ] = ? AND [CNPJ] >= ? AND [CNPJ] < ? AND [Nome] = ?",
+     "SELECT * FROM \"PessoaFJ\" WHERE \"CNPJ\" = ? COLLATE ZUPPER AND \"CNPJ\" >= ? AND \"CNPJ\" < ? AND "
+     "\"Nome\" = ? COLLATE ZUPPER ORDER BY _rowid_ LIMIT 500",
+     {text("12.345/0001-90"), text("12.345/0001-90"), text("12.345/0001-91"), text("ANA")},
+     {text("12.345/0001-90"), text("12.345/0001-90"), text("12.345/0001-91"), text("ANA")}},
+    {"a distinct, ordered selection of its own",
+     [] {
+         auto query = view();
+         query.where.must_equal("b", "2");
+         return query;
+     },
+     false,
+     "SELECT DISTINCT TOP 500 * FROM (SELECT 1 AS a, 2 AS b) AS [V] WHERE [b] = ? ORDER BY [a] DESC",
+     "SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS \"V\" WHERE \"b\" = ? COLLATE ZUPPER ORDER BY \"a\" "
+     "DESC "
+     "LIMIT 500",
+     {text("2")},
+     {text("2")}},
+    {"a page: ordered (text without regard to case on SQLite too), offset and count after the conditions",
+     bairros_page,
+     false,
+     "SELECT [BAI_NO], [IdBairro] FROM [Bairros] WHERE [UFE_SG] = ? ORDER BY [BAI_NO] DESC, [IdBairro] "
+     "OFFSET ? "
+     "ROWS FETCH NEXT ? ROWS ONLY",
+     "SELECT \"BAI_NO\", \"IdBairro\" FROM \"Bairros\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER ORDER BY "
+     "\"BAI_NO\" "
+     "COLLATE ZUPPER DESC, \"IdBairro\" LIMIT ? OFFSET ?",
+     {text("SP"), integer(40), integer(21)},
+     {text("SP"), integer(21), integer(40)}},
+    {"the page's count ignores order and page",
+     bairros_page,
+     true,
+     "SELECT COUNT(*) FROM [Bairros] WHERE [UFE_SG] = ?",
+     "SELECT COUNT(*) FROM \"Bairros\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER",
+     {text("SP")},
+     {text("SP")}},
+    {"an unordered page: SQL Server orders by nothing",
+     [] {
+         auto query = table("Bairros");
+         query.page = db::Page{0, 501};
+         return query;
+     },
+     false,
+     "SELECT * FROM [Bairros] ORDER BY (SELECT NULL) OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
+     "SELECT * FROM \"Bairros\" LIMIT ? OFFSET ?",
+     {integer(0), integer(501)},
+     {integer(501), integer(0)}},
+    {"a distinct selection is counted distinct",
+     [] {
+         auto query = view();
+         query.where.must_equal("UFE_SG", "SP");
+         return query;
+     },
+     true,
+     "SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS [V] WHERE [UFE_SG] = ?) AS "
+     "counted",
+     "SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS \"V\" WHERE \"UFE_SG\" = ? "
+     "COLLATE "
+     "ZUPPER) AS counted",
+     {text("SP")},
+     {text("SP")}},
+    {"some columns of distinct whole rows",
+     [] {
+         auto query = view();
+         query.distinct = db::Distinct::whole_rows;
+         query.columns = {"b"};
+         query.page = db::Page{0, 3};
+         return query;
+     },
+     false,
+     "SELECT [b] FROM (SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS [V]) AS [V] ORDER BY [a] DESC "
+     "OFFSET ? "
+     "ROWS FETCH NEXT ? ROWS ONLY",
+     "SELECT \"b\" FROM (SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS \"V\") AS \"V\" ORDER BY \"a\" "
+     "DESC "
+     "LIMIT ? OFFSET ?",
+     {integer(0), integer(3)},
+     {integer(3), integer(0)}},
+    {"a client's filter joins the name=value filters, parenthesised, its values after theirs",
+     [] {
+         auto query = bairros_in_sp();
+         auto& where = query.where;
+         const auto id = where.column({"IdBairro", db::TypeKind::integer});
+         const auto name = where.column({"BAI_NO", db::TypeKind::text});
+         db::Node at_least{db::NodeKind::comparison, {}, id, db::Op::ge, {}};
+         at_least.values.push_back({db::LiteralKind::integer, 10, {}, {}});
+         db::Node starts{db::NodeKind::starts_with, {}, name, db::Op::eq, {}};
+         starts.values.push_back({db::LiteralKind::text, 0, "vila_1%", {}});
+         const auto left = where.add(at_least), right = where.add(starts);
+         where.all.push_back(where.add({db::NodeKind::any_of, {left, right}, 0, db::Op::eq, {}}));
+         return query;
+     },
+     false,
+     "SELECT TOP 500 * FROM [Bairros] WHERE [UFE_SG] = ? AND (([IdBairro] >= ?) OR ([BAI_NO] LIKE ? ESCAPE "
+     "'\\'))",
+     "SELECT * FROM \"Bairros\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER AND ((\"IdBairro\" >= ?) OR "
+     "(ZUPPER(\"BAI_NO\") LIKE ? ESCAPE '\\')) LIMIT 500",
+     {text("SP"), integer(10), text("vila\\_1\\%%")},
+     {text("SP"), integer(10), text("VILA\\_1\\%%")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Query, Rendering, testing::ValuesIn(kCases));
+
+TEST(Query, ColumnsProbeAndDeleteByKey) {
+    EXPECT_EQ(db::render_columns(Dialect::sql_server, table("PessoaFJ")), "SELECT TOP 0 * FROM [PessoaFJ]");
+    EXPECT_EQ(db::render_columns(Dialect::sqlite, table("PessoaFJ")), "SELECT * FROM \"PessoaFJ\" LIMIT 0");
+    EXPECT_EQ(db::render_columns(Dialect::sql_server, view()),
+              "SELECT TOP 0 * FROM (SELECT 1 AS a, 2 AS b) AS [V]");
+    const auto mssql = db::render_delete(Dialect::sql_server, "CategEQP", "IdCatEQP", 7);
+    EXPECT_EQ(mssql.sql, "DELETE FROM [CategEQP] WHERE [IdCatEQP] = ?");
+    EXPECT_EQ(mssql.values, std::vector<Binding>{integer(7)});
+    EXPECT_EQ(db::render_delete(Dialect::sqlite, "CategEQP", "IdCatEQP", 7).sql,
+              "DELETE FROM \"CategEQP\" WHERE \"IdCatEQP\" = ?");
+}
+
+TEST(Query, IdentifiersQuotedWithClosingQuoteDoubled) {
+    const auto& mssql = db::sql_dialect(Dialect::sql_server);
+    EXPECT_EQ(mssql.quote("Ag\xC3\xAAncia"), "[Ag\xC3\xAAncia]");
+    EXPECT_EQ(mssql.quote("a]b"), "[a]]b]");
+    EXPECT_EQ(db::sql_dialect(Dialect::sqlite).quote("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(mssql.text_literal("it's"), "N'it''s'");
+}
+
+TEST(Query, CaselessPrefixStopsAtTheFirstCharacterWithCase) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"12.345.678/0001-90", "12.345.678/0001-90"}, // a tax id: all of it
+        {"2024-01-31 10:20", "2024-01-31 10:20"},
+        {"12AB", "12"},
+        {"ANA", ""},
+        {"123   ", "123"},    // the blanks the comparison ignores are not part of it
+        {" 12 3", " 12 3"},   // leading and inner blanks are
+        {"12\xC3\x89", "12"}, // a letter beyond ASCII
+        {"1\x7F", "1"},
+        {"", ""},
+    };
+    for (const auto& [value, prefix] : cases)
+        EXPECT_EQ(db::caseless_prefix(value), prefix) << value;
+}
+
+TEST(Query, StarsToPercentReplacesOnlyAsterisks) {
+    EXPECT_EQ(db::stars_to_percent("A*B*"), "A%B%");
+    EXPECT_EQ(db::stars_to_percent("50%_[x]"), "50%_[x]");
+    EXPECT_EQ(db::stars_to_percent("**"), "%%");
+    EXPECT_EQ(db::stars_to_percent(""), "");
+}
+
+} // namespace
