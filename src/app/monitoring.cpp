@@ -15,8 +15,9 @@ namespace app {
 namespace {
 
 // Reads from a connection leased now. Throws db::Error or settings::Error.
-void check_database(const std::filesystem::path& settings_file, db::Pool& pool, db::Reuse reuse) {
-    const auto deadline = std::chrono::steady_clock::now() + kReadyWithin;
+void check_database(const std::filesystem::path& settings_file, db::Pool& pool, const timing::Clock& clock,
+                    db::Reuse reuse) {
+    const timing::Deadline deadline{clock.now() + kReadyWithin, &clock};
     auto lease = lease_database(settings_file, pool, reuse, kReadyWithin);
     try {
         lease.limit_time(deadline); // false for SQL Server, whose query time-out applies instead
@@ -25,7 +26,7 @@ void check_database(const std::filesystem::path& settings_file, db::Pool& pool, 
         // A pooled connection found dead now says nothing of the database: a fresh one is tried once.
         if (reuse == db::Reuse::pooled && lease.reused() && lease.broken()) {
             lease = {};
-            return check_database(settings_file, pool, db::Reuse::fresh);
+            return check_database(settings_file, pool, clock, db::Reuse::fresh);
         }
         throw;
     }
@@ -58,11 +59,11 @@ std::string answerable(std::string reason, const std::filesystem::path& settings
     return reason;
 }
 
-void answer_ready(const std::filesystem::path& settings_file, db::Pool& pool, http::Response& response,
-                  const logging::Logger& log) {
+void answer_ready(const std::filesystem::path& settings_file, db::Pool& pool, const timing::Clock& clock,
+                  http::Response& response, const logging::Logger& log) {
     std::string reason;
     try {
-        check_database(settings_file, pool, db::Reuse::pooled);
+        check_database(settings_file, pool, clock, db::Reuse::pooled);
         response.send_bytes(std::string(http::texts::kReady), http::texts::kContentTypePlain);
         return;
     } catch (const db::Error& e) {
@@ -105,11 +106,12 @@ void write_database_errors(http::Exposition& out) {
 
 void register_monitoring(http::Router& router, const std::filesystem::path& settings_file,
                          std::shared_ptr<db::Pool> pool, std::shared_ptr<http::Metrics> metrics,
-                         const logging::Logger& log) {
+                         std::shared_ptr<timing::Clock> clock, const logging::Logger& log) {
     router.add(
         "GET", http::texts::kReadyPath,
-        [settings_file, pool, &log](const http::Request&, http::Response& response) {
-            answer_ready(settings_file, *pool, response, log);
+        [settings_file, pool, clock = std::move(clock), &log](const http::Request&,
+                                                              http::Response& response) {
+            answer_ready(settings_file, *pool, *clock, response, log);
         },
         http::Blocking::yes);
     router.add("GET", http::texts::kMetricsPath,

@@ -4,13 +4,13 @@
 // /ready leases a connection from the service's pool for the database the settings describe now and reads
 // from it as a list does (SQLite: its schema, which needs the same lock a list's read does, so a database
 // another program holds locked is not ready; SQL Server: a trivial statement, after the login), all within
-// kReadyWithin: the wait for a free connection is bounded by it, and the statement by the connection's
-// time limit where the backend has one (SQLite, which then does not wait for a lock at all); SQL Server's
-// driver call cannot be stopped so soon, so there the login time-out (db::odbc::kLoginTimeoutSeconds) and
-// the query time-out (db::odbc::kQueryTimeoutSeconds) bound them instead. It answers 200 "ready", or
-// 503 "not ready: " and the reason (the database's or the settings' message, which never holds a password;
-// the database file's and the settings file's paths are left out of the answer and kept for the log,
-// where the whole reason goes at warning). It runs on a worker thread.
+// kReadyWithin on the service's clock: the wait for a free connection is bounded by it, and the statement by
+// the connection's time limit where the backend has one (SQLite, which then does not wait for a lock at all);
+// SQL Server's driver call cannot be stopped so soon, so there the login time-out
+// (db::odbc::kLoginTimeoutSeconds) and the query time-out (db::odbc::kQueryTimeoutSeconds) bound them
+// instead. It answers 200 "ready", or 503 "not ready: " and the reason (the database's or the settings'
+// message, which never holds a password; the database file's and the settings file's paths are left out of
+// the answer and kept for the log, where the whole reason goes at warning). It runs on a worker thread.
 //
 // /metrics writes the HTTP counters (http::Metrics), the pool's counts and the database failures by
 // SQLSTATE class (db::error_class_counts), on the I/O thread: it only reads atomics and takes the pool's
@@ -21,6 +21,7 @@
 #include "http/metrics.h"
 #include "http/router.h"
 #include "logging/logging.h"
+#include "timing/clock.h"
 
 #include <chrono>
 #include <filesystem>
@@ -32,6 +33,6 @@ inline constexpr std::chrono::seconds kReadyWithin{2};
 
 void register_monitoring(http::Router& router, const std::filesystem::path& settings_file,
                          std::shared_ptr<db::Pool> pool, std::shared_ptr<http::Metrics> metrics,
-                         const logging::Logger& log);
+                         std::shared_ptr<timing::Clock> clock, const logging::Logger& log);
 
 } // namespace app

@@ -201,7 +201,7 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     front_.router().add("GET", http::texts::kPingPath, [](const http::Request&, http::Response& response) {
         response.send(http::texts::kPong);
     });
-    register_monitoring(front_.router(), settings_file_, pool_, options_.metrics, log_);
+    register_monitoring(front_.router(), settings_file_, pool_, options_.metrics, options_.clock, log_);
     // Last: the document describes every route above, and its own.
     resources::register_openapi(front_.router(), kVersion);
     auto identities = read_credentials(settings_file_, log_, front_.router());

@@ -8,6 +8,8 @@
 // All failures are reported as db::Error with the database's (or driver's) own message.
 #pragma once
 
+#include "timing/clock.h"
+
 #include <any>
 #include <chrono>
 #include <cstdint>
@@ -146,7 +148,7 @@ public:
     // statement still running at `deadline` stops with db::Overtime, and one that would wait for a lock
     // fails at once instead. False when the backend cannot stop a statement in time (a driver call that
     // waits on a server); nothing is limited then.
-    virtual bool limit_time(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    virtual bool limit_time(std::optional<timing::Deadline> deadline) {
         (void)deadline;
         return false;
     }

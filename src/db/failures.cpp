@@ -78,7 +78,8 @@ std::vector<ErrorClassCount> error_class_counts() {
         else if (slot == kUnknownSlot)
             name = kUnknownErrorClass;
         else
-            name = {kClassCharacters[slot / kClassCharacters.size()], kClassCharacters[slot % kClassCharacters.size()]};
+            name = {kClassCharacters[slot / kClassCharacters.size()],
+                    kClassCharacters[slot % kClassCharacters.size()]};
         out.push_back({std::move(name), count});
     }
     return out;

@@ -24,7 +24,8 @@ template <typename Work> std::invoke_result_t<Work&> noting_dead_link(Session& s
     } catch (Error& e) {
         SQLUINTEGER dead = SQL_CD_FALSE;
         if (e.kind != ErrorKind::link_lost &&
-            SQL_SUCCEEDED(SQLGetConnectAttr(session.dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+            SQL_SUCCEEDED(
+                SQLGetConnectAttr(session.dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
             dead == SQL_CD_TRUE)
             e.kind = ErrorKind::link_lost;
         if (e.kind == ErrorKind::link_lost) session.link_lost = true;
@@ -237,9 +238,9 @@ std::unique_ptr<Statement> new_statement(std::shared_ptr<Session> session, std::
     auto statement = noting_dead_link(*session, [&] {
         auto allocated = StmtHandle::allocate(session->dbc.get());
         const auto timeout = static_cast<SQLULEN>(query_timeout_seconds);
-        check(SQLSetStmtAttr(allocated.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout),
-                             0),
-              SQL_HANDLE_STMT, allocated.get());
+        check(
+            SQLSetStmtAttr(allocated.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0),
+            SQL_HANDLE_STMT, allocated.get());
         return allocated;
     });
     return std::make_unique<OdbcStatement>(std::move(session), std::move(statement), to_wide(sql));

@@ -15,7 +15,7 @@ namespace db {
 
 struct Params {
     Dialect dialect = Dialect::sql_server; // which backend: the dialect it speaks
-    std::string server;       // SQL Server: host, "host\instance" or "host,port"
+    std::string server;                    // SQL Server: host, "host\instance" or "host,port"
     std::string default_port; // SQL Server: used when server names neither a port nor an instance
     std::string database;     // SQL Server: database name; SQLite: the database file (UTF-8 path)
     std::string user;         // SQL Server login

@@ -120,7 +120,7 @@ std::any& Lease::notes_slot() {
     return entry_->notes;
 }
 
-bool Lease::limit_time(std::chrono::steady_clock::time_point deadline) {
+bool Lease::limit_time(timing::Deadline deadline) {
     if (!entry_ || !entry_->connection->limit_time(deadline)) return false;
     entry_->time_limited = true;
     return true;
@@ -179,7 +179,8 @@ template <typename Predicate> void Pool::take_idle(Entries& doomed, Predicate do
     room_.notify_all();
 }
 
-Lease Pool::acquire(const Params& params, Reuse reuse, std::optional<std::chrono::steady_clock::duration> wait) {
+Lease Pool::acquire(const Params& params, Reuse reuse,
+                    std::optional<std::chrono::steady_clock::duration> wait) {
     // Taken before a connection is opened: a file put at the path after this and before the opening makes
     // the connection older than what the pool sees next, and it is only replaced once more, never kept on
     // a file that is no longer the database.

@@ -6,7 +6,8 @@
 // on. It holds at most max_connections (idle, leased and being opened together), for SQLite at most
 // max_local_connections; a connection idle for longer than idle_timeout, or open for longer than
 // max_lifetime, is closed (a thread of the pool's own closes them while no request comes). A
-// connection whose link was lost (Connection::link_lost) is closed when its lease ends. Two leases never hold the same connection.
+// connection whose link was lost (Connection::link_lost) is closed when its lease ends. Two leases never hold
+// the same connection.
 //
 // For a database that is a file (SQLite) every lease looks at the file at the path (database_file): when
 // another file is there, or none, or the file changed while none of the pool's leases was writing to it
@@ -94,7 +95,7 @@ public:
 
     // Limits how long the connection's statements may run during this lease; see Connection::limit_time.
     // The limit is lifted when the lease ends.
-    bool limit_time(std::chrono::steady_clock::time_point deadline);
+    bool limit_time(timing::Deadline deadline);
 
     // Whether the connection was used before this lease (taken from the idle ones).
     bool reused() const;
@@ -139,9 +140,9 @@ public:
 
     // What the pool holds now and what it did since it was made, for the service's metrics.
     struct Counts {
-        std::size_t open = 0;   // idle, leased or being opened
+        std::size_t open = 0; // idle, leased or being opened
         std::size_t idle = 0;
-        std::uint64_t opened = 0;       // connections opened (logins to the database)
+        std::uint64_t opened = 0;        // connections opened (logins to the database)
         std::uint64_t open_failures = 0; // opens that failed
         std::uint64_t waits = 0;         // leases that waited for room
         std::uint64_t wait_timeouts = 0; // of those, the ones that found none in time

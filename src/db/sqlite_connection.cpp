@@ -275,7 +275,7 @@ public:
     }
 
     // The clock is read between virtual machine steps; a lock held by a writer is not waited for.
-    bool limit_time(std::optional<std::chrono::steady_clock::time_point> deadline) override {
+    bool limit_time(std::optional<timing::Deadline> deadline) override {
         if (!db_) return false;
         if (deadline) {
             deadline_ = *deadline;
@@ -316,12 +316,11 @@ public:
 
 private:
     static int past_deadline(void* connection) {
-        return std::chrono::steady_clock::now() >= static_cast<SqliteConnection*>(connection)->deadline_ ? 1
-                                                                                                         : 0;
+        return static_cast<SqliteConnection*>(connection)->deadline_.passed() ? 1 : 0;
     }
 
     Handle db_;
-    std::chrono::steady_clock::time_point deadline_;
+    timing::Deadline deadline_;
 };
 
 } // namespace

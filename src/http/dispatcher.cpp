@@ -27,13 +27,14 @@ Dispatcher::Decision Dispatcher::admit(Blocking blocking, std::string_view targe
         decision.admitted = clock_->now();
         if (!slow_targets_.remembered(target, decision.admitted)) {
             decision.place = Place::here;
-            decision.deadline = decision.admitted + limits_.inline_budget;
+            decision.deadline = timing::Deadline{decision.admitted + limits_.inline_budget, clock_.get()};
         }
     }
     return decision;
 }
 
-bool Dispatcher::answered_here(std::string_view target, const Decision& decision, Response::Decline declined) {
+bool Dispatcher::answered_here(std::string_view target, const Decision& decision,
+                               Response::Decline declined) {
     // A handler that never waits declines only when a step before it would have to (not_now).
     if (!decision.deadline) return declined == Response::Decline::no;
     switch (declined) {

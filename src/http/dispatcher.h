@@ -45,7 +45,7 @@ public:
     struct Decision {
         Place place = Place::busy;
         // For a handler that may wait and is tried here: the time by which it answers or declines.
-        std::optional<time_point> deadline;
+        std::optional<timing::Deadline> deadline;
         time_point admitted;
     };
 

@@ -9,6 +9,7 @@
 
 #include "http/query.h"
 #include "http/texts.h"
+#include "timing/clock.h"
 
 #include <boost/beast/http/fields.hpp>
 #include <chrono>
@@ -113,7 +114,7 @@ public:
 
     // Set when a handler that rarely waits is tried on the connection's own I/O thread: it finishes by
     // then, or declines (and is run once more, on the worker pool, with a fresh response).
-    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::optional<timing::Deadline> deadline;
     // Set whenever the request is handled on the connection's I/O thread (with or without a deadline):
     // nothing may wait there, so a step that would (a password's slow hash) declines with not_now and the
     // request runs again on the worker pool.

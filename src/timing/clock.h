@@ -45,6 +45,15 @@ public:
                               time_point deadline) override;
 };
 
+// A time limit: a moment on a given clock, for a part that checks it without owning that clock (a database
+// connection checking the deadline a request was given). The clock outlives every use of the deadline.
+struct Deadline {
+    Clock::time_point at;
+    const Clock* clock = nullptr;
+
+    bool passed() const { return clock->now() >= at; }
+};
+
 // One SteadyClock for the whole process: what every part that takes a clock uses unless told otherwise.
 std::shared_ptr<Clock> steady_clock();
 

@@ -42,7 +42,7 @@ public:
         open_ = false;
     }
     void release_memory() override { ++ledger_.released; }
-    bool limit_time(std::optional<std::chrono::steady_clock::time_point> deadline) override {
+    bool limit_time(std::optional<timing::Deadline> deadline) override {
         ++(deadline ? ledger_.limited : ledger_.unlimited);
         return true;
     }
@@ -258,7 +258,7 @@ TEST(ConnectionPool, TimeLimitOfALeaseIsLiftedWhenItEnds) {
     auto pool = make_pool(ledger);
     {
         auto lease = pool->acquire(params());
-        EXPECT_TRUE(lease.limit_time(std::chrono::steady_clock::now() + 1ms));
+        EXPECT_TRUE(lease.limit_time({std::chrono::steady_clock::now() + 1ms, timing::steady_clock().get()}));
         EXPECT_EQ(ledger.limited, 1);
         EXPECT_EQ(ledger.unlimited, 0);
     }

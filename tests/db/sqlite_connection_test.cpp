@@ -2,6 +2,7 @@
 #include "db/query.h"
 #include "db/sqlite_connection.h"
 
+#include "support/manual_clock.h"
 #include "support/temp_files.h"
 #include "text/upper.h"
 
@@ -18,6 +19,12 @@ using db::TypeKind;
 using testing_files::make_database;
 using testing_files::TempFolder;
 using testing_files::write_file;
+
+// A limit `from_now` away on the process's steady clock.
+timing::Deadline steady_deadline(std::chrono::steady_clock::duration from_now) {
+    const auto& clock = *timing::steady_clock();
+    return {clock.now() + from_now, &clock};
+}
 
 struct DeclaredType {
     const char* declared;
@@ -243,12 +250,29 @@ TEST_F(SqliteStatementTest, CloseEndsTheConnectionAndLeavesStatementsSafeToRelea
     connection.reset();
 }
 
+// The limit is checked against the clock the deadline is on: a statement runs to its end while that clock
+// stands before the deadline, and stops once it is moved past it.
+TEST_F(SqliteStatementTest, TimeLimitGoesByTheDeadlinesOwnClock) {
+    testing_support::ManualClock clock;
+    auto counting = connection->prepare(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) SELECT count(*) FROM n");
+    ASSERT_TRUE(connection->limit_time(timing::Deadline{clock.now() + std::chrono::seconds(1), &clock}));
+    counting->bind_int(1, 200'000);
+    ASSERT_TRUE(counting->step());
+    EXPECT_EQ(counting->integer(0), 200'000);
+    clock.advance(std::chrono::seconds(2));
+    counting->reset();
+    counting->bind_int(1, 200'000);
+    EXPECT_THROW(counting->step(), db::Overtime);
+    connection->limit_time(std::nullopt);
+}
+
 // A statement still running at its connection's deadline stops with db::Overtime; the statement and the
 // connection stay usable, and once the limit is lifted the same statement runs to its end.
 TEST_F(SqliteStatementTest, TimeLimitStopsALongStatementAndLeavesItUsable) {
     auto counting = connection->prepare(
         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) SELECT count(*) FROM n");
-    ASSERT_TRUE(connection->limit_time(std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
+    ASSERT_TRUE(connection->limit_time(steady_deadline(std::chrono::milliseconds(5))));
     counting->bind_int(1, 2'000'000'000);
     EXPECT_THROW(counting->step(), db::Overtime);
     // Work within the limit is not stopped.
@@ -257,7 +281,7 @@ TEST_F(SqliteStatementTest, TimeLimitStopsALongStatementAndLeavesItUsable) {
     ASSERT_TRUE(counting->step());
     EXPECT_EQ(counting->integer(0), 10);
 
-    connection->limit_time(std::chrono::steady_clock::now() - std::chrono::seconds(1));
+    connection->limit_time(steady_deadline(-std::chrono::seconds(1)));
     counting->reset();
     counting->bind_int(1, 200'000);
     EXPECT_THROW(counting->step(), db::Overtime);
@@ -273,7 +297,7 @@ TEST_F(SqliteStatementTest, TimeLimitStopsALongStatementAndLeavesItUsable) {
 TEST_F(SqliteStatementTest, TimeLimitedReadFailsAtOnceOnALockedDatabase) {
     auto writer = db::open_sqlite(folder / "test.db");
     writer->prepare("BEGIN EXCLUSIVE")->execute();
-    ASSERT_TRUE(connection->limit_time(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+    ASSERT_TRUE(connection->limit_time(steady_deadline(std::chrono::seconds(60))));
     auto read = connection->prepare("SELECT count(*) FROM Tipos");
     const auto start = std::chrono::steady_clock::now();
     try {

@@ -66,7 +66,7 @@ TEST(Dispatcher, ListsAreTriedHereUnderADeadlineAndATooSlowOneGoesToTheWorkersFo
     auto tried = f.dispatcher.admit(Blocking::rarely, slow);
     ASSERT_EQ(tried.place, Place::here);
     ASSERT_TRUE(tried.deadline);
-    EXPECT_EQ(*tried.deadline, start + 2ms);
+    EXPECT_EQ(tried.deadline->at, start + 2ms);
     EXPECT_FALSE(f.dispatcher.answered_here(slow, tried, Decline::too_slow));
 
     // Remembered for 50 ms from the try: straight to the workers meanwhile, other targets unaffected.
