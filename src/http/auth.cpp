@@ -191,8 +191,7 @@ void report_refusal(const LoginWatch& watch, std::string_view user, std::string_
 // the access line names the client.
 bool client_may(const Client& client, const Request& request, Response& response, const Router* routes) {
     response.user = client.user;
-    const std::string route =
-        routes ? routes->route_path(request.method(), request.path()) : std::string(request.path());
+    const std::string route = routes ? routes->route_path(request) : std::string(request.path());
     if (allows(client.rights, request.method(), route)) return true;
     response.send_bytes(
         forbidden_message(client.user, request.method(), text::to_valid_utf8(right_path(route))),

@@ -182,7 +182,7 @@ void Front::handle(Request& request, Response& response) const {
         answer_unexpected(request, response, "Unknown error");
     }
     // Answered before the router (a refused login, OPTIONS): the route it was meant for.
-    if (response.route < 0) response.route = router_.route_of(request.method(), request.path());
+    if (response.route < 0) response.route = router_.route_of(request);
 }
 
 } // namespace http

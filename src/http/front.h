@@ -43,9 +43,7 @@ public:
     // texts::kMethodOverrideHeaders names (the first present and not empty).
     static Request request_from(Message&& message);
     // Whether handling this request may wait, so that it belongs on a worker thread.
-    Blocking blocking(const Request& request) const {
-        return router_.blocking(request.method(), request.path());
-    }
+    Blocking blocking(const Request& request) const { return router_.blocking(request); }
     // Runs the steps and the router, answers failures with the error page, and finishes the response.
     void handle(Request& request, Response& response) const;
 

@@ -66,6 +66,16 @@ public:
     }
     const std::optional<LoginVerdict>& login_verdict() const { return login_verdict_; }
 
+    // Where the router found the request's route: looked up once (Router::resolve) and kept here for the
+    // dispatch, the rights, the metrics and the access log, and for a request handled again.
+    struct RouteMatch {
+        const void* node = nullptr; // the router's own node; null when no path matched
+        int route = -1;             // the index in Router::paths() of the path reached; -1 for none
+        std::vector<std::pair<std::string, std::string>> params; // name and raw (undecoded) segment
+    };
+    const std::optional<RouteMatch>& route_match() const { return route_match_; }
+    void keep_route_match(RouteMatch match) const { route_match_ = std::move(match); }
+
 private:
     std::function<LoginVerdict()> deferred_login_;
     std::optional<LoginVerdict> login_verdict_;
@@ -75,6 +85,7 @@ private:
     boost::beast::http::fields headers_;
     std::string body_;
     mutable std::optional<QueryDict> query_;
+    mutable std::optional<RouteMatch> route_match_;
     std::vector<std::pair<std::string, std::string>> params_;
 };
 

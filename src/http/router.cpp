@@ -89,10 +89,28 @@ const Router::Node* Router::walk(const Node& node, const std::vector<std::string
     return nullptr;
 }
 
-void Router::dispatch(Request& request, Response& response) const {
-    const auto segments = split_path(request.path());
+Request::RouteMatch Router::match(std::string_view method, std::string_view path) const {
+    walks_.fetch_add(1, std::memory_order_relaxed);
+    const auto segments = split_path(path);
     std::vector<std::pair<std::string_view, std::string_view>> params;
-    const Node* node = walk(*root_, segments, 0, request.method(), params);
+    Request::RouteMatch found;
+    const Node* node = walk(*root_, segments, 0, method, params);
+    if (!node) return found;
+    found.node = node;
+    found.route = node->route;
+    for (const auto& [name, raw] : params)
+        found.params.emplace_back(name, raw);
+    return found;
+}
+
+const Request::RouteMatch& Router::resolve(const Request& request) const {
+    if (!request.route_match()) request.keep_route_match(match(request.method(), request.path()));
+    return *request.route_match();
+}
+
+void Router::dispatch(Request& request, Response& response) const {
+    const auto& found = resolve(request);
+    const auto* node = static_cast<const Node*>(found.node);
     if (!node || node->handlers.empty()) {
         response.send(404, texts::kNotFound);
         return;
@@ -103,27 +121,23 @@ void Router::dispatch(Request& request, Response& response) const {
         response.send(405, texts::kMethodNotAllowed);
         return;
     }
-    for (const auto& [name, raw] : params)
-        request.set_param(std::string(name), percent_decode(raw));
+    for (const auto& [name, raw] : found.params)
+        request.set_param(name, percent_decode(raw));
     for (const auto& route : it->second)
         route.handler(request, response);
 }
 
-std::string Router::route_path(std::string_view method, std::string_view path) const {
-    const auto segments = split_path(path);
-    std::vector<std::pair<std::string_view, std::string_view>> params;
-    const Node* node = walk(*root_, segments, 0, method, params);
-    if (node && node->handlers.contains(method)) return paths_[static_cast<std::size_t>(node->route)];
+std::string Router::route_path(const Request& request) const {
+    const auto* node = static_cast<const Node*>(resolve(request).node);
+    if (node && node->handlers.contains(request.method()))
+        return paths_[static_cast<std::size_t>(node->route)];
     std::string joined;
-    for (const auto segment : segments)
+    for (const auto segment : split_path(request.path()))
         joined.append("/").append(segment);
     return joined.empty() ? "/" : joined;
 }
 
-Blocking Router::blocking(std::string_view method, std::string_view path) const {
-    const auto segments = split_path(path);
-    std::vector<std::pair<std::string_view, std::string_view>> params;
-    const Node* node = walk(*root_, segments, 0, method, params);
+Blocking Router::most_blocking(const Node* node, std::string_view method) {
     if (!node) return Blocking::no;
     const auto it = node->handlers.find(method);
     if (it == node->handlers.end()) return Blocking::no;
@@ -133,11 +147,12 @@ Blocking Router::blocking(std::string_view method, std::string_view path) const 
     return most;
 }
 
-int Router::route_of(std::string_view method, std::string_view path) const {
-    const auto segments = split_path(path);
-    std::vector<std::pair<std::string_view, std::string_view>> params;
-    const Node* node = walk(*root_, segments, 0, method, params);
-    return node ? node->route : -1;
+Blocking Router::blocking(const Request& request) const {
+    return most_blocking(static_cast<const Node*>(resolve(request).node), request.method());
+}
+
+Blocking Router::blocking(std::string_view method, std::string_view path) const {
+    return most_blocking(static_cast<const Node*>(match(method, path).node), method);
 }
 
 } // namespace http

@@ -11,6 +11,8 @@
 #include "http/message.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,25 +52,33 @@ public:
     void add(std::string_view method, std::string_view path, Handler handler,
              Blocking blocking = Blocking::no);
 
-    // How much the handlers that `dispatch` would run for this method and path may wait: the most any of
-    // them may.
+    // Where the request's method and path lead: walked through the tree the first time it is asked for a
+    // request, and kept with the request (Request::route_match) for every later question about it.
+    const Request::RouteMatch& resolve(const Request& request) const;
+    // How many times a path was walked through the tree (by resolve, or by a question asked with a bare
+    // method and path).
+    std::uint64_t walks() const { return walks_.load(std::memory_order_relaxed); }
+
+    // How much the handlers that `dispatch` would run for the request (or this method and path) may wait:
+    // the most any of them may.
+    Blocking blocking(const Request& request) const;
     Blocking blocking(std::string_view method, std::string_view path) const;
 
     // Runs the matching handlers, or answers 404 "Not Found" / 405 "Method Not Allowed".
     // Path parameters are percent-decoded into the request; a malformed escape throws text::EncodingError.
     void dispatch(Request& request, Response& response) const;
 
-    // The path of the route `dispatch` would run for this method and path, as it was registered
-    // ("/bancos/:id"); the path's own segments joined by "/" when no route has a handler for it.
-    std::string route_path(std::string_view method, std::string_view path) const;
+    // The path of the route `dispatch` would run for the request, as it was registered ("/bancos/:id");
+    // the path's own segments joined by "/" when no route has a handler for it.
+    std::string route_path(const Request& request) const;
 
     // Every method and path that has handlers, once each, in the order they were first registered: what
     // the router serves, for whoever describes it.
     const std::vector<RegisteredRoute>& routes() const { return registered_; }
     // Every registered path, once each, in the order first registered; Response::route indexes it.
     const std::vector<std::string>& paths() const { return paths_; }
-    // The index in paths() of the path `dispatch` would reach for this method and path; -1 for none.
-    int route_of(std::string_view method, std::string_view path) const;
+    // The index in paths() of the path `dispatch` would reach for the request; -1 for none.
+    int route_of(const Request& request) const { return resolve(request).route; }
 
 private:
     struct Node;
@@ -76,9 +86,12 @@ private:
     const Node* walk(const Node& node, const std::vector<std::string_view>& segments, std::size_t index,
                      std::string_view method,
                      std::vector<std::pair<std::string_view, std::string_view>>& params) const;
+    Request::RouteMatch match(std::string_view method, std::string_view path) const;
+    static Blocking most_blocking(const Node* node, std::string_view method);
     std::unique_ptr<Node> root_;
     std::vector<RegisteredRoute> registered_;
     std::vector<std::string> paths_;
+    mutable std::atomic<std::uint64_t> walks_{0};
 };
 
 } // namespace http

@@ -211,8 +211,7 @@ private:
         const auto decision = dispatcher.admit(server_.front.blocking(request), request.target());
         if (decision.place == Dispatcher::Place::busy) {
             Response busy = Front::busy();
-            if (server_.metrics != nullptr)
-                busy.route = server_.front.router().route_of(request.method(), request.path());
+            if (server_.metrics != nullptr) busy.route = server_.front.router().route_of(request);
             return write(std::move(busy), keep_alive, head);
         }
         if (decision.place == Dispatcher::Place::here) {
@@ -249,9 +248,7 @@ private:
     // to be admitted once its login is settled. When too many wait there already, it is answered 503 at
     // once. From any thread.
     void check_login(Request&& request, bool keep_alive, bool head) {
-        const int route = server_.metrics != nullptr
-                              ? server_.front.router().route_of(request.method(), request.path())
-                              : -1;
+        const int route = server_.metrics != nullptr ? server_.front.router().route_of(request) : -1;
         auto job = [self = this->shared_from_this(), request = std::move(request), keep_alive,
                     head]() mutable {
             request.settle_login();

@@ -124,6 +124,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClientRights, testing::ValuesIn(right_cases()),
                          [](const auto& info) { return info.param.name; });
 
 // ApiUser's answers, and those to unknown users, are the same bytes as from a service without clients.
+// One request, one walk through the route tree, whatever asks where it goes: the dispatcher's placing, the
+// rights, the handler's dispatch (again after a list declines the I/O thread), the metrics and the log.
+TEST(ClientRightsRoutes, EachRequestIsResolvedOnce) {
+    TwoServices services;
+    const auto& router = services.with_clients.service().front().router();
+    struct Sent {
+        std::string user, password, method, target;
+        int status;
+    };
+    const Sent sent[] = {
+        {"limited", kLimitedPassword, "GET", "/modelo?NomeMDL=Think*", 200},
+        {"limited", kLimitedPassword, "GET", "/categeqp", 403},
+        {"limited", kLimitedPassword, "DELETE", "/categeqp/3", 200},
+        {"limited", "wrong", "GET", "/modelo", 401},
+        {"reader", kReaderPassword, "GET", "/nowhere/5", 404},
+        {kUser, kPassword, "DELETE", "/ping", 405},
+    };
+    for (const auto& s : sent) {
+        const auto before = router.walks();
+        const auto answer =
+            services.with_clients.client().send(request(s.method, s.target, auth_header(s.user, s.password)));
+        EXPECT_EQ(answer.status, s.status) << s.method << " " << s.target << ": " << answer.body;
+        EXPECT_EQ(router.walks() - before, 1u) << s.method << " " << s.target;
+    }
+}
+
 TEST(ClientRightsApiUser, AnswersAsWithoutClients) {
     TwoServices services;
     const std::vector<std::string> requests = {
