@@ -128,11 +128,12 @@ EmbeddedJson::EmbeddedJson() : parser_(std::make_unique<Parser>()) {}
 EmbeddedJson::~EmbeddedJson() = default;
 
 void EmbeddedJson::write(Writer& writer, std::string_view text) {
+    if (!write_container(writer, text)) writer.string(text);
+}
+
+bool EmbeddedJson::write_container(Writer& writer, std::string_view text) {
     const std::string_view trimmed = trim(text);
-    if (!looks_like_container(trimmed)) {
-        writer.string(text);
-        return;
-    }
+    if (!looks_like_container(trimmed)) return false;
     const Writer::Mark mark = writer.mark();
     Parser& p = *parser_;
     p.reset();
@@ -149,8 +150,9 @@ void EmbeddedJson::write(Writer& writer, std::string_view text) {
     // Anything after the first value ("{} {}") means the text is not one JSON value.
     if (ec || !p.done() || used != trimmed.size()) {
         writer.rollback(mark);
-        writer.string(text);
+        return false;
     }
+    return true;
 }
 
 void write_text_value(Writer& writer, std::string_view text) {

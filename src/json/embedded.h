@@ -29,6 +29,9 @@ public:
 
     // Writes `text` as one value, by the rule above.
     void write(Writer& writer, std::string_view text);
+    // Writes `text` as the object or array it holds and returns true; returns false, having written
+    // nothing, when by the rule above it would be written as a string.
+    bool write_container(Writer& writer, std::string_view text);
 
 private:
     struct Parser;
