@@ -1,16 +1,25 @@
 // Row encoder: walks a positioned statement and writes each cell by its column's type kind.
 //
+// The walk (which rows and columns, how each kind is read and formatted) is written once, over a sink that
+// takes the values in order: JsonRows writes them as the members of one object per row, CsvRows as the
+// fields of one record per row. A format is one sink; both are compiled into the walk, which calls them
+// without indirection.
+//
 // Keys are computed and escaped once per statement (while its columns stay the same), and the buffers
 // used for Base64 and embedded JSON are reused from cell to cell, so that a wide result costs no
 // allocation per cell beyond the growth of the output itself.
 #include "json/row_encoder.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "json/csv.h"
 #include "json/embedded.h"
 #include "json/keys.h"
+#include "json/numbers.h"
 #include "json/values.h"
 #include "json/writer.h"
 
@@ -33,128 +42,206 @@ std::string_view trim_trailing_blanks(std::string_view s) {
     return s;
 }
 
-class RowEncoder {
-public:
-    // The fields are kept with the statement, which drops them when its columns change: a statement
-    // prepared once and run for many requests computes its keys once.
-    explicit RowEncoder(db::Statement& st) : st_(st) {
-        if (const auto* kept = st.derived<Fields>()) {
-            fields_ = *kept;
-            return;
-        }
-        auto fields = std::make_shared<std::vector<Field>>();
-        const int count = st.column_count();
-        fields->reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const db::Column& column = st.column(i);
-            std::string key = member_key(column.name);
-            if (key.empty()) continue;
-            EscapedKey escaped(key);
-            fields->push_back(Field{i, std::move(key), std::move(escaped), column.kind, column.kind_per_row});
-        }
-        fields_ = st.keep_derived<Fields>(std::move(fields));
+// The fields of the statement's columns: kept with the statement, which drops them when its columns
+// change, so that a statement prepared once and run for many requests computes its keys once.
+Fields fields_of(db::Statement& st) {
+    if (const auto* kept = st.derived<Fields>()) return *kept;
+    auto fields = std::make_shared<std::vector<Field>>();
+    const int count = st.column_count();
+    fields->reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const db::Column& column = st.column(i);
+        std::string key = member_key(column.name);
+        if (key.empty()) continue;
+        EscapedKey escaped(key);
+        fields->push_back(Field{i, std::move(key), std::move(escaped), column.kind, column.kind_per_row});
     }
+    return st.keep_derived<Fields>(std::move(fields));
+}
 
-    void write_row(Writer& w) {
-        w.begin_object();
-        for (const Field& f : *fields_) {
-            w.key(f.escaped);
-            write_value(w, f);
+// A sink takes, in order: begin(fields); for each row begin_row(), then for each field member(field) and
+// one value; end_row(); at last end(). A value is null(), string(), text() for a text that may hold an
+// embedded object or array, boolean(), integer() or number().
+
+// The JSON array of row objects.
+class JsonRows {
+public:
+    explicit JsonRows(std::string& out) : w_(out) {}
+
+    void begin(const std::vector<Field>&) { w_.begin_array(); }
+    void begin_row() { w_.begin_object(); }
+    void member(const Field& f) { w_.key(f.escaped); }
+    void null() { w_.null(); }
+    void string(std::string_view utf8) { w_.string(utf8); }
+    void text(std::string_view utf8) { embedded_.write(w_, utf8); }
+    void boolean(bool value) { w_.boolean(value); }
+    void integer(std::int64_t value) { w_.integer(value); }
+    void number(double value) { w_.number(value); }
+    void end_row() { w_.end_object(); }
+    void end() { w_.end_array(); }
+
+    std::size_t size() const noexcept { return w_.size(); }
+    void reserve(std::size_t bytes) { w_.reserve(bytes); }
+
+private:
+    Writer w_;
+    EmbeddedJson embedded_;
+};
+
+// The CSV records: a header of the keys, then each value as the text of its JSON form.
+class CsvRows {
+public:
+    explicit CsvRows(std::string& out) : out_(out), csv_(out) {}
+
+    void begin(const std::vector<Field>& fields) {
+        csv_.byte_order_mark();
+        for (const Field& f : fields)
+            csv_.field(f.key);
+        csv_.end_record();
+    }
+    void begin_row() {}
+    void member(const Field&) {}
+    void null() { csv_.empty_field(); }
+    void string(std::string_view utf8) { csv_.field(utf8); }
+    void text(std::string_view utf8) {
+        // An embedded object or array is the JSON text the JSON form has, anything else the text itself.
+        embedded_text_.clear();
+        Writer w(embedded_text_);
+        csv_.field(embedded_.write_container(w, utf8) ? std::string_view(embedded_text_) : utf8);
+    }
+    void boolean(bool value) { csv_.field(value ? "true" : "false"); }
+    void integer(std::int64_t value) {
+        char text[20];
+        csv_.field(std::string_view(text, std::to_chars(text, text + sizeof text, value).ptr));
+    }
+    void number(double value) {
+        // NaN and the infinities are null in JSON (writer.h).
+        if (!std::isfinite(value)) return csv_.empty_field();
+        char text[numbers::kMaxNumber];
+        csv_.field(std::string_view(text, numbers::write_number(text, value)));
+    }
+    void end_row() { csv_.end_record(); }
+    void end() {}
+
+    std::size_t size() const noexcept { return out_.size(); }
+    void reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+
+private:
+    std::string& out_;
+    CsvWriter csv_;
+    EmbeddedJson embedded_;
+    std::string embedded_text_;
+};
+
+template <typename Sink> class RowEncoder {
+public:
+    RowEncoder(db::Statement& st, const std::vector<Field>& fields, Sink& sink)
+        : st_(st), fields_(fields), sink_(sink) {}
+
+    void write_row() {
+        sink_.begin_row();
+        for (const Field& f : fields_) {
+            sink_.member(f);
+            write_value(f);
         }
-        w.end_object();
+        sink_.end_row();
     }
 
 private:
-    void write_value(Writer& w, const Field& f) {
+    void write_value(const Field& f) {
         if (st_.is_null(f.index)) {
-            w.null();
+            sink_.null();
             return;
         }
         // A computed column has no declared type, and its kind can differ from row to row.
         switch (f.kind_per_row ? st_.column(f.index).kind : f.kind) {
         case db::TypeKind::fixed_text:
-            w.string(trim_trailing_blanks(st_.text(f.index)));
+            sink_.string(trim_trailing_blanks(st_.text(f.index)));
             return;
         case db::TypeKind::text:
         case db::TypeKind::unknown:
-            embedded_.write(w, st_.text(f.index));
+            sink_.text(st_.text(f.index));
             return;
         case db::TypeKind::bit:
-            w.boolean(st_.integer(f.index) != 0);
+            sink_.boolean(st_.integer(f.index) != 0);
             return;
         case db::TypeKind::integer:
-            w.integer(st_.integer(f.index));
+            sink_.integer(st_.integer(f.index));
             return;
         case db::TypeKind::decimal:
-            w.number(st_.real(f.index));
+            sink_.number(st_.real(f.index));
             return;
         case db::TypeKind::real:
-            w.number(static_cast<float>(st_.real(f.index)));
+            sink_.number(static_cast<float>(st_.real(f.index)));
             return;
         case db::TypeKind::guid:
-            write_formatted(w, f, format_guid, "uniqueidentifier");
+            write_formatted(f, format_guid, "uniqueidentifier");
             return;
         case db::TypeKind::date:
-            write_formatted(w, f, format_date, "date");
+            write_formatted(f, format_date, "date");
             return;
         case db::TypeKind::time:
-            write_formatted(w, f, format_time, "time");
+            write_formatted(f, format_time, "time");
             return;
         case db::TypeKind::date_time:
-            write_formatted(w, f, format_datetime, "datetime");
+            write_formatted(f, format_datetime, "datetime");
             return;
         case db::TypeKind::image:
         case db::TypeKind::binary:
             base64(st_.blob(f.index), scratch_);
-            w.string(scratch_);
+            sink_.string(scratch_);
             return;
         }
     }
 
-    void write_formatted(Writer& w, const Field& f, bool (*format)(std::string_view, ShortText&),
-                         const char* type) {
+    void write_formatted(const Field& f, bool (*format)(std::string_view, ShortText&), const char* type) {
         ShortText text;
         if (!format(st_.text(f.index), text))
             throw Error(std::string("Invalid stored ") + type + " value in field \"" + f.key + '"');
-        w.string(text.view());
+        sink_.string(text.view());
     }
 
     db::Statement& st_;
-    Fields fields_;
-    EmbeddedJson embedded_;
+    const std::vector<Field>& fields_;
+    Sink& sink_;
     std::string scratch_;
 };
 
-} // namespace
-
-void encode_rows(db::Statement& st, std::string& out) {
-    encode_rows(st, out, std::numeric_limits<std::size_t>::max());
-}
-
-bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows) {
+template <typename Sink> bool encode(db::Statement& st, std::string& out, std::size_t max_rows) {
     const std::size_t start = out.size();
     bool more = false;
     try {
-        RowEncoder encoder(st);
-        Writer w(out);
-        w.begin_array();
-        encoder.write_row(w);
+        const Fields fields = fields_of(st);
+        Sink sink(out);
+        RowEncoder<Sink> encoder(st, *fields, sink);
+        sink.begin(*fields);
+        encoder.write_row();
         std::size_t written = 1;
         if ((more = st.step()) && written < max_rows) {
             // The first row shows what a row costs; room for a few dozen more saves most regrowth of big
             // results (and a one-row result reserves nothing).
-            w.reserve((w.size() - start) * 64);
+            sink.reserve((sink.size() - start) * 64);
             do {
-                encoder.write_row(w);
+                encoder.write_row();
                 ++written;
             } while ((more = st.step()) && written < max_rows);
         }
-        w.end_array();
+        sink.end();
     } catch (...) {
         out.resize(start);
         throw;
     }
     return more;
+}
+
+} // namespace
+
+void encode_rows(db::Statement& st, std::string& out, Format format) {
+    encode_rows(st, out, std::numeric_limits<std::size_t>::max(), format);
+}
+
+bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows, Format format) {
+    return format == Format::csv ? encode<CsvRows>(st, out, max_rows) : encode<JsonRows>(st, out, max_rows);
 }
 
 } // namespace json

@@ -12,6 +12,11 @@
 //   Real                  number: the single-precision value widened, so 0.1 gives 0.100000001490116
 //   Date, Time, DateTime  string "YYYY-MM-DD", "hh:mm:ss.zzz", "YYYY-MM-DDThh:mm:ss.zzzZ" (json/values.h)
 //   Image, Binary         string in Base64, "" when empty (rowversion too, so tables that carry one list)
+//
+// The CSV form of the same rows (json/csv.h) has a header record of the member keys, then one record per
+// row, each field the text of the value the JSON form has: a string's text, a number and true or false
+// as written, an embedded object or array as its JSON text, null (a NaN or an infinity too) as an empty
+// field. Each field is thus what a client reads from the JSON answer.
 #pragma once
 
 #include <string>
@@ -21,14 +26,16 @@
 
 namespace json {
 
-// Appends the JSON array of `st`'s rows to `out`. The statement must be positioned on its first row (the
-// caller's first step() returned true, which is how it knows the result is not empty); that row and every
-// following one are written, and the statement is left exhausted. With `max_rows`, at most that many are
+enum class Format { json, csv };
+
+// Appends `st`'s rows to `out` in `format`. The statement must be positioned on its first row (the caller's
+// first step() returned true, which is how it knows the result is not empty); that row and every following
+// one are written, and the statement is left exhausted. With `max_rows`, at most that many are
 // written; true when a row was left unwritten (the statement is then positioned on it).
 //
 // Throws json::Error for a stored date, time or GUID that does not parse; db::Error from the statement passes
-// through. On any failure `out` is restored to its size on entry, so no partial array is left behind.
-void encode_rows(db::Statement& st, std::string& out);
-bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows);
+// through. On any failure `out` is restored to its size on entry, so no partial answer is left behind.
+void encode_rows(db::Statement& st, std::string& out, Format format = Format::json);
+bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows, Format format = Format::json);
 
 } // namespace json

@@ -11,7 +11,6 @@
 #include "resources/model.h"
 #include "resources/options.h"
 #include "resources/texts.h"
-#include "json/csv.h"
 #include "json/error.h"
 #include "json/row_encoder.h"
 #include "json/writer.h"
@@ -132,21 +131,25 @@ struct Handlers {
     // 404 for no row, else the rows as JSON. A stored value without the shape its column type promises
     // fails the list: the client gets the error page with the encoder's words, the log names the list.
     // A page of a list (result.page_rows) tells the next page's address when there is one (RFC 8288), and
-    // with $count the number of rows of all pages. A client that asks for CSV gets the same rows as CSV.
+    // with $count the number of rows of all pages. A client that asks for CSV gets the same rows as CSV,
+    // written from the rows as the JSON is.
     void answer_rows(const http::Request& request, const ListOptions& options, const ResultSet& result,
                      http::Response& response) const {
         if (result.empty) {
             response.send(404, texts::kNoRecords);
             return;
         }
+        const bool csv = options.csv.value_or(accepts_csv(request.header("Accept")));
+        const auto format = csv ? json::Format::csv : json::Format::json;
         const auto expected = last_list_size.load(std::memory_order_relaxed);
         std::string body = response.body_buffer(expected + expected / 8);
         bool more = false;
         try {
             if (result.page_rows)
-                more = json::encode_rows(*result.rows, body, static_cast<std::size_t>(*result.page_rows));
+                more = json::encode_rows(*result.rows, body, static_cast<std::size_t>(*result.page_rows),
+                                         format);
             else
-                json::encode_rows(*result.rows, body);
+                json::encode_rows(*result.rows, body, format);
         } catch (const json::Error& e) {
             log.error("list of " + std::string(resource.name) + " failed: " + e.what());
             throw http::ReportedError(e.what());
@@ -158,13 +161,10 @@ struct Handlers {
             const auto next = next_page_target(request.target(), result.page_offset + *result.page_rows);
             response.add_header(std::string(texts::kLinkHeader), "<" + next + ">; rel=\"next\"");
         }
-        if (options.csv.value_or(accepts_csv(request.header("Accept")))) {
-            std::string csv;
-            csv.reserve(body.size());
-            json::rows_to_csv(body, csv);
+        if (csv) {
             response.add_header("Content-Disposition",
                                 "attachment; filename=\"" + std::string(resource.path.substr(1)) + ".csv\"");
-            response.send_bytes(std::move(csv), http::texts::kContentTypeCsv);
+            response.send_bytes(std::move(body), http::texts::kContentTypeCsv);
             return;
         }
         response.send_json(std::move(body));

@@ -86,6 +86,25 @@ TEST(ResourceHandlers, MalformedStoredValueIsLoggedAsTheListsFailure) {
     EXPECT_EQ(log.find("could not be decoded"), std::string::npos) << log;
 }
 
+// Asked for as CSV, the same list fails with the same error page, rows before the value or not, and
+// nothing of the CSV goes out.
+TEST(ResourceHandlers, MalformedStoredValueFailsTheCsvListAlike) {
+    ServiceWithDatabase db(R"(CREATE TABLE "Modelo" ("IdMDL" int, "LancadoEm" date);
+                              INSERT INTO "Modelo" VALUES (1, '2024-01-01'), (2, 'not a date'), (3, NULL);)");
+    const auto json = db.get("/modelo");
+    ASSERT_EQ(json.status, 500);
+    for (const auto& [target, accept] :
+         {std::pair{"/modelo?$format=csv", ""}, std::pair{"/modelo", "Accept: text/csv\r\n"},
+          std::pair{"/modelo?$top=2&$format=csv", ""}}) {
+        const auto csv = db.service().client().send(request("GET", target, auth_header() + accept));
+        EXPECT_EQ(csv.status, 500) << target;
+        EXPECT_EQ(csv.body, json.body) << target;
+        EXPECT_EQ(csv.header("Content-Type"), json.header("Content-Type")) << target;
+        EXPECT_FALSE(csv.has("Content-Disposition")) << target;
+    }
+    EXPECT_EQ(db.get("/modelo?$top=1&$format=csv").body, "\xEF\xBB\xBFidmdl,lancadoem\r\n1,2024-01-01\r\n");
+}
+
 // The operator finds the cause the client is not shown: one line naming the resource, with the database's
 // message and its code, and nothing of the request's filter values (only the access line shows the query).
 TEST(ResourceHandlers, FailingStatementLogsTheDatabasesMessage) {
