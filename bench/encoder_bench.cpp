@@ -2,7 +2,8 @@
 // produced per second, twice: read from a SQLite file as a list request reads them (stepping the
 // statement and fetching its cells is part of the figure), and replayed from memory, which leaves the
 // encoder's own cost. A third figure reads the SQLite rows cell by cell as the encoder does but writes
-// nothing: the same JSON bytes per second is the most the first figure can reach with this backend.
+// nothing: the same JSON bytes per second is the most the first figure can reach with this backend. The
+// rows replayed are also written as CSV, for its cost beside the JSON's.
 #include "db/sqlite_connection.h"
 #include "json/row_encoder.h"
 
@@ -211,7 +212,7 @@ private:
     const Cell* current_ = nullptr;
 };
 
-void EncodeWideRowsReplayed(benchmark::State& state) {
+void encode_replayed(benchmark::State& state, json::Format format) {
     const auto file = make_wide_table();
     std::optional<ReplayedRows> rows;
     {
@@ -226,14 +227,25 @@ void EncodeWideRowsReplayed(benchmark::State& state) {
         rows->rewind();
         rows->step();
         out.clear();
-        json::encode_rows(*rows, out);
+        json::encode_rows(*rows, out, format);
         bytes += out.size();
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["json_bytes_per_result"] = static_cast<double>(out.size());
+    state.counters[format == json::Format::csv ? "csv_bytes_per_result" : "json_bytes_per_result"] =
+        static_cast<double>(out.size());
+}
+
+void EncodeWideRowsReplayed(benchmark::State& state) {
+    encode_replayed(state, json::Format::json);
 }
 BENCHMARK(EncodeWideRowsReplayed)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same rows as CSV: its time beside the JSON figure's is what CSV costs over JSON.
+void EncodeWideRowsReplayedAsCsv(benchmark::State& state) {
+    encode_replayed(state, json::Format::csv);
+}
+BENCHMARK(EncodeWideRowsReplayedAsCsv)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 
