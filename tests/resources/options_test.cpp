@@ -1,6 +1,7 @@
 // The list options over HTTP against a real SQLite database: pages that together hold every row once,
 // the next page's link, the count, chosen columns and order, the 400s of options written wrongly, and
 // the password columns that no option can reach.
+#include "support/csv_reads_back.h"
 #include "support/gunzip.h"
 #include "support/resource_fixture.h"
 
@@ -147,24 +148,6 @@ TEST_F(ListOptions, FilterSelectsTheRowsThatMeetIt) {
     EXPECT_EQ(column(db_->get("/categeqp"), "idcateqp").size(), 5u);
 }
 
-// Python's csv module reads the CSV back to the JSON answer's values (numbers and booleans as the JSON
-// writes them, null as an empty field).
-bool csv_reads_back_as(const std::string& csv, const std::string& json) {
-    testing_files::TempFolder folder;
-    std::ofstream(folder.path() / "list.csv", std::ios::binary) << csv;
-    std::ofstream(folder.path() / "list.json", std::ios::binary) << json;
-    const auto script = folder.path() / "check.py";
-    std::ofstream(script) << R"(import csv, json, sys
-rows = json.load(open(sys.argv[1] + "/list.json", encoding="ascii"), parse_float=str, parse_int=str)
-text = {True: "true", False: "false", None: ""}
-expected = [list(rows[0].keys())] + [[v if isinstance(v, str) else text[v] for v in r.values()] for r in rows]
-got = list(csv.reader(open(sys.argv[1] + "/list.csv", encoding="utf-8-sig", newline="")))
-sys.exit(0 if got == expected else 1)
-)";
-    const auto command = "python3 " + script.string() + " " + folder.path().string();
-    return std::system(command.c_str()) == 0;
-}
-
 TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {
     const auto get = [](const std::string& target, const std::string& accept = {}) {
         return db_->service().client().send(
@@ -180,7 +163,7 @@ TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {
         EXPECT_EQ(answer.header("Content-Type"), "text/csv; charset=utf-8");
         EXPECT_EQ(answer.header("Content-Disposition"), R"(attachment; filename="pessoafj.csv")");
         EXPECT_TRUE(answer.body.starts_with("\xEF\xBB\xBFidpess,raz\xC3\xA3o\r\n1,Acme\r\n")) << answer.body;
-        EXPECT_TRUE(csv_reads_back_as(answer.body, json.body)) << answer.body;
+        EXPECT_TRUE(testing_support::csv_reads_back_as_json(answer.body, json.body)) << answer.body;
     }
     // JSON stays the answer to anyone else; a page in CSV keeps its link.
     for (const char* accept : {"", "application/json, text/csv", "text/csv;q=0", "*/*"})
