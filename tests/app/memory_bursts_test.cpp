@@ -324,10 +324,11 @@ protected:
 
     // Opens kClients connections to `port` (bounded in time), then sends `first_bytes` on each: the load
     // starts once every client is in, so the server's work does not slow the connecting down.
-    // `receive_buffer` as connect_loopback takes it.
+    // `receive_buffer` as connect_loopback takes it. The bound is generous: on a machine busy with other
+    // builds the server takes 300 connections slowly.
     void open_clients(Connections& clients, unsigned short port, std::string_view first_bytes,
                       int receive_buffer, double& peak) const {
-        const auto deadline = Clock::now() + 10s;
+        const auto deadline = Clock::now() + 30s;
         for (int i = 0; i < kClients && Clock::now() < deadline; ++i) {
             while (accept_queue(port) >= 8 && Clock::now() < deadline)
                 std::this_thread::sleep_for(1ms);
