@@ -2,8 +2,13 @@
 // `"literal" + std::string&&` (-Wrestrict).
 #include "db/dialect.h"
 
+#include <algorithm>
+
 namespace db {
 namespace {
+
+// The digits of a second in SQLite's comparable form of a date-time (ZINSTANT): SQL Server's finest.
+constexpr std::size_t kInstantFractionDigits = 7;
 
 std::string quoted(std::string_view name, char open, char close) {
     std::string quoted(1, open);
@@ -39,10 +44,12 @@ public:
         return {offset, count};
     }
     std::string_view storage_order() const override { return {}; }
-    // Read the same whatever the session's date format.
+    // Read the same whatever the session's date format, and converted to the column's own type as a
+    // literal would be, so that the comparison is between instants.
     std::string date_time(std::string_view date, std::string_view time) const override {
         return std::string(date) + "T" + std::string(time);
     }
+    std::string instant_operand(const std::string& column) const override { return column; }
     // Compared as text, a decimal would be converted to the column's type (and fail for an integer
     // column, or round for a narrower decimal).
     std::string_view decimal_marker() const override { return "CAST(? AS DECIMAL(38, 19))"; }
@@ -78,9 +85,20 @@ public:
         return {count, offset};
     }
     std::string_view storage_order() const override { return " ORDER BY _rowid_"; }
-    // The form SQLite keeps date-times in, so that comparing the texts compares the instants.
+    // SQLite keeps a date-time as text, with as many digits of a second as it was given ("…:20.580",
+    // "…:20", "…T07:54"): the column is read through ZINSTANT, which writes any of those forms as
+    // "YYYY-MM-DD hh:mm:ss.fffffff", and the value is bound in that same form, so that equal instants
+    // are equal texts and later instants greater ones.
     std::string date_time(std::string_view date, std::string_view time) const override {
-        return std::string(date) + " " + std::string(time);
+        std::string instant(date);
+        instant.append(" ").append(time);
+        if (time.find('.') == std::string_view::npos) instant += '.';
+        const auto digits = instant.size() - instant.rfind('.') - 1;
+        instant.append(kInstantFractionDigits - std::min(digits, kInstantFractionDigits), '0');
+        return instant;
+    }
+    std::string instant_operand(const std::string& column) const override {
+        return std::string("ZINSTANT(").append(column).append(")");
     }
     std::string_view decimal_marker() const override { return "?"; }
     std::string empty_selection(std::string_view source) const override {

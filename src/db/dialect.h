@@ -47,8 +47,11 @@ public:
     virtual std::string_view storage_order() const = 0;
 
     // A date-time value as bound for comparison with a date-time column: `date` "YYYY-MM-DD", `time`
-    // "hh:mm:ss[.f]".
+    // "hh:mm:ss[.f]" (at most 7 digits of a fraction).
     virtual std::string date_time(std::string_view date, std::string_view time) const = 0;
+    // The side of a comparison that a date-time column stands on, so that it compares as an instant with
+    // a value written by date_time (for a quoted column).
+    virtual std::string instant_operand(const std::string& column) const = 0;
     // The marker of a decimal value: wide enough for any accepted decimal where the database would
     // otherwise convert the text to the compared column's type.
     virtual std::string_view decimal_marker() const = 0;

@@ -84,6 +84,11 @@ public:
 
 private:
     std::string column(const Node& node) const { return rules_.quote(where_.columns[node.column].name); }
+    // The column as a comparison with a value reads it: a date-time as an instant.
+    std::string compared(const Node& node) const {
+        return where_.columns[node.column].kind == TypeKind::date_time ? rules_.instant_operand(column(node))
+                                                                       : column(node);
+    }
 
     // The marker for one value, its value appended.
     std::string_view marker(const Literal& literal, TypeKind kind) {
@@ -139,7 +144,7 @@ private:
             break;
         case NodeKind::in_list: {
             const auto kind = where_.columns[node.column].kind;
-            sql_ += column(node);
+            sql_ += compared(node);
             if (compared_as_text(kind)) sql_ += rules_.caseless();
             sql_ += " IN (";
             for (std::size_t i = 0; i < node.values.size(); ++i) {
@@ -168,12 +173,13 @@ private:
 
     void comparison(const Node& node) {
         const auto kind = where_.columns[node.column].kind;
-        sql_ += column(node);
         const auto& literal = node.values.front();
         if (literal.kind == LiteralKind::null) {
+            sql_ += column(node);
             sql_ += node.op == Op::eq ? " IS NULL" : " IS NOT NULL";
             return;
         }
+        sql_ += compared(node);
         static constexpr const char* operators[] = {" = ", " <> ", " > ", " >= ", " < ", " <= "};
         sql_ += operators[static_cast<int>(node.op)];
         sql_ += marker(literal, kind);

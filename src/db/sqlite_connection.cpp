@@ -95,6 +95,69 @@ void zupper(sqlite3_context* context, int, sqlite3_value** arguments) {
     }
 }
 
+// The stored text of a date-time in its comparable form, "YYYY-MM-DD hh:mm:ss.fffffff", from any of the
+// forms the lists read ("YYYY-MM-DD", then " " or "T", "hh:mm", ":ss", "." and 1 to 9 digits, a final
+// "Z"); false for any other text.
+bool comparable_instant(std::string_view text, std::string& out) {
+    const auto digits = [&text](std::size_t from, std::size_t count) {
+        if (from + count > text.size()) return false;
+        for (std::size_t i = from; i < from + count; ++i)
+            if (text[i] < '0' || text[i] > '9') return false;
+        return true;
+    };
+    if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
+    if (!digits(0, 4) || text.size() < 10 || text[4] != '-' || !digits(5, 2) || text[7] != '-' ||
+        !digits(8, 2))
+        return false;
+    out.assign(text.substr(0, 10));
+    std::size_t at = 10;
+    if (at == text.size()) {
+        out += " 00:00:00.0000000";
+        return true;
+    }
+    if ((text[at] != ' ' && text[at] != 'T') || !digits(at + 1, 2) || at + 3 >= text.size() ||
+        text[at + 3] != ':' || !digits(at + 4, 2))
+        return false;
+    out.append(" ").append(text.substr(at + 1, 5));
+    at += 6;
+    if (at < text.size() && text[at] == ':') {
+        if (!digits(at + 1, 2)) return false;
+        out.append(text.substr(at, 3));
+        at += 3;
+    } else {
+        out += ":00";
+    }
+    out += '.';
+    std::size_t fraction = 0;
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++fraction)
+            if (fraction < 7) out += text[at];
+        if (fraction == 0 || fraction > 9) return false;
+    }
+    if (at != text.size()) return false;
+    out.append(7 - std::min<std::size_t>(fraction, 7), '0');
+    return true;
+}
+
+// ZINSTANT(x): a date-time's text in its comparable form (comparable_instant); anything else, and text
+// in no date-time form, passes unchanged.
+void zinstant(sqlite3_context* context, int, sqlite3_value** arguments) {
+    sqlite3_value* value = arguments[0];
+    try {
+        thread_local std::string instant;
+        if (sqlite3_value_type(value) == SQLITE_TEXT &&
+            comparable_instant(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                                static_cast<std::size_t>(sqlite3_value_bytes(value))),
+                               instant)) {
+            sqlite3_result_text64(context, instant.data(), instant.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            return;
+        }
+        sqlite3_result_value(context, value);
+    } catch (...) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
 TypeKind kind_from_storage(int storage) {
     switch (storage) {
     case SQLITE_INTEGER:
@@ -375,6 +438,8 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     if (sqlite3_create_function_v2(raw, "ZUPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, zupper, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(raw, "ZINSTANT", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, zinstant, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_create_collation_v2(raw, "ZUPPER", SQLITE_UTF8, nullptr, zupper_collate, nullptr) !=
             SQLITE_OK)
         throw failure(sqlite3_errmsg(raw));

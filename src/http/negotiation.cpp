@@ -4,24 +4,48 @@
 #include "text/trim.h"
 
 namespace http {
+namespace {
+
+// A quality value ("0", "0.5", "1.000": a 0 or a 1, then up to three digits) in thousandths; 1000 for
+// anything else, which counts as no quality given.
+int thousandths(std::string_view quality) {
+    if (quality.empty() || (quality[0] != '0' && quality[0] != '1')) return 1000;
+    int value = (quality[0] - '0') * 1000;
+    if (quality.size() == 1) return value;
+    if (quality[1] != '.' || quality.size() > 5) return 1000;
+    int scale = 100;
+    for (const char c : quality.substr(2)) {
+        if (c < '0' || c > '9') return 1000;
+        value += (c - '0') * scale;
+        scale /= 10;
+    }
+    return value > 1000 ? 1000 : value;
+}
+
+} // namespace
+
 std::vector<ListItem> header_list(std::string_view value) {
     std::vector<ListItem> items;
     for (std::size_t start = 0; start <= value.size();) {
         const auto comma = value.find(',', start);
-        const auto item = value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        const auto item =
+            value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         start = comma == std::string_view::npos ? value.size() + 1 : comma + 1;
         const auto semicolon = item.find(';');
         ListItem entry{text::trim(item.substr(0, semicolon), text::kListBlanks), false};
         if (entry.token.empty()) continue;
         // Parameters after the token; the quality is the one named q.
-        for (auto rest = semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1);
+        for (auto rest = semicolon == std::string_view::npos ? std::string_view()
+                                                             : item.substr(semicolon + 1);
              !rest.empty();) {
             const auto next = rest.find(';');
             const auto parameter = text::trim(rest.substr(0, next), text::kListBlanks);
             rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
-            if (parameter.size() < 2 || (parameter[0] != 'q' && parameter[0] != 'Q') || parameter[1] != '=') continue;
+            if (parameter.size() < 2 || (parameter[0] != 'q' && parameter[0] != 'Q') || parameter[1] != '=')
+                continue;
             const auto quality = text::trim(parameter.substr(2), text::kListBlanks);
             entry.refused = !quality.empty() && quality.find_first_not_of("0.") == std::string_view::npos;
+            entry.quality = entry.refused ? 0 : thousandths(quality);
         }
         items.push_back(entry);
     }

@@ -75,8 +75,18 @@ bool is_guid_at(std::string_view text, std::size_t at) {
     return true;
 }
 
+// A GUID bare or in braces, as the lists write it.
+bool is_braced_guid_at(std::string_view text, std::size_t at) {
+    return at + 38 <= text.size() && text[at] == '{' && is_guid_at(text, at + 1) && text[at + 37] == '}';
+}
+
 bool is_guid(std::string_view text) {
-    return text.size() == 36 && is_guid_at(text, 0);
+    return (text.size() == 36 && is_guid_at(text, 0)) || (text.size() == 38 && is_braced_guid_at(text, 0));
+}
+
+// A GUID's text without its braces.
+std::string bare_guid(std::string_view text) {
+    return std::string(text.size() == 38 ? text.substr(1, 36) : text);
 }
 
 // `count` digits at `at` as a number, or -1.
@@ -119,6 +129,9 @@ public:
         if (text_.size() > kMaxFilterBytes)
             throw FilterError("the filter is longer than " + std::to_string(kMaxFilterBytes) + " bytes");
         if (!text::is_valid_utf8(text_)) throw FilterError("the filter is not valid UTF-8");
+        // No database takes a NUL inside a text, and no other part of a filter can hold one.
+        if (const auto nul = text_.find('\0'); nul != std::string_view::npos)
+            fail("the filter holds a NUL character", nul, "");
         next();
         if (token_.kind == TokenKind::end) throw FilterError("the filter is empty");
         const auto root = parse_any_of(0);
@@ -152,9 +165,9 @@ private:
                 ++pos_;
                 break;
             }
-        } else if (is_guid_at(text_, pos_)) {
+        } else if (is_guid_at(text_, pos_) || is_braced_guid_at(text_, pos_)) {
             token_.kind = TokenKind::value;
-            pos_ += 36;
+            pos_ += c == '{' ? 38 : 36;
             if (!ends_value(text_, pos_)) fail("the GUID", start, " is followed by something unexpected");
         } else if (is_digit(c) || c == '-') {
             token_.kind = TokenKind::value;
@@ -303,7 +316,8 @@ private:
                   Op::eq,
                   {}};
         const auto& column = filter_.columns[node.column];
-        if (column.kind != TypeKind::text && column.kind != TypeKind::fixed_text)
+        if (column.kind != TypeKind::text && column.kind != TypeKind::fixed_text &&
+            column.kind != TypeKind::unknown)
             throw FilterError(std::string(function.text) + " needs a text column, and " +
                               quoted(column.name) + " is a " + column_kind_name(column.kind) + " column");
         next();
@@ -445,9 +459,14 @@ private:
         }
     }
 
-    void check_kind(std::size_t column_index, const Literal& literal, const Token& value) const {
+    // Refuses a value that does not suit the column; a GUID given as text, in braces or not, is bound bare
+    // as a GUID literal is.
+    void check_kind(std::size_t column_index, Literal& literal, const Token& value) const {
         const auto& column = filter_.columns[column_index];
-        if (suits(column.kind, literal)) return;
+        if (suits(column.kind, literal)) {
+            if (column.kind == TypeKind::guid) literal.text = bare_guid(literal.text);
+            return;
+        }
         if (column.kind == TypeKind::guid && literal.kind == LiteralKind::text)
             fail("the GUID column " + quoted(column.name) +
                      " cannot be compared with a text that is not a GUID",
@@ -478,7 +497,7 @@ private:
             }
         } else if (is_guid(token.text)) {
             literal.kind = LiteralKind::guid;
-            literal.text = std::string(token.text);
+            literal.text = bare_guid(token.text);
         } else if (token.text.size() >= 5 && digits_at(token.text, 0, 4) >= 0 && token.text[4] == '-') {
             literal = read_date(token);
         } else {

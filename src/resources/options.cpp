@@ -149,12 +149,25 @@ ListOptions read_options(const http::QueryDict& query, std::string_view query_st
 }
 
 bool accepts_csv(std::string_view accept) {
+    // The quality of CSV, named; of JSON, named or else through the most specific range that holds it.
+    std::optional<http::ListItem> csv, json, json_range;
+    bool csv_first = false;
     for (const auto& item : http::header_list(accept)) {
-        if (item.refused) continue;
-        if (boost::beast::iequals(item.token, "text/csv")) return true;
-        if (boost::beast::iequals(item.token, "application/json")) return false;
+        if (boost::beast::iequals(item.token, "text/csv")) {
+            if (!csv) csv_first = !json;
+            if (!csv) csv = item;
+        } else if (boost::beast::iequals(item.token, "application/json")) {
+            if (!json) json = item;
+        } else if (boost::beast::iequals(item.token, "application/*") ||
+                   (item.token == "*/*" && !(json_range && json_range->token != "*/*"))) {
+            json_range = item;
+        }
     }
-    return false;
+    if (!csv || csv->refused) return false;
+    const int json_quality = json ? json->quality : json_range ? json_range->quality : 0;
+    if (csv->quality != json_quality) return csv->quality > json_quality;
+    // Equally preferred: the one named first, and CSV over JSON given only by a range.
+    return !json || csv_first;
 }
 
 std::string next_page_target(std::string_view target, std::int64_t skip) {

@@ -57,8 +57,9 @@ inline constexpr std::string_view kUnsupportedOptions[] = {"$expand",  "$apply",
 // still seen). Throws BadOption.
 ListOptions read_options(const http::QueryDict& query, std::string_view query_string = {});
 
-// Whether an Accept header asks for CSV: it names text/csv (without q=0) before application/json, or
-// without it.
+// Whether an Accept header asks for CSV: it names text/csv with a higher quality than JSON's (named, or
+// through application/* or */*); at equal quality, text/csv named before application/json, or JSON given
+// only by a range.
 bool accepts_csv(std::string_view accept);
 
 // The request target of the page after the one answered: `target` with its $skip parameters replaced by

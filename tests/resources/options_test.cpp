@@ -1,6 +1,7 @@
 // The list options over HTTP against a real SQLite database: pages that together hold every row once,
 // the next page's link, the count, chosen columns and order, the 400s of options written wrongly, and
 // the password columns that no option can reach.
+#include "resources/options.h"
 #include "support/csv_reads_back.h"
 #include "support/gunzip.h"
 #include "support/resource_fixture.h"
@@ -29,6 +30,11 @@ CREATE TABLE "PessoaFJ" ("IdPess" int NOT NULL PRIMARY KEY, "Razão" varchar(60)
   "NFe_CertificadoPass" varchar(30));
 INSERT INTO "PessoaFJ" VALUES (1, 'Acme', 'host-secret', 'cert-secret'), (2, 'Beta', 'host-secret', NULL),
   (3, 'Gama "G", Filhos' || char(13, 10) || 'São Paulo', NULL, NULL);
+CREATE TABLE "Modelo" ("IdMDL" int NOT NULL PRIMARY KEY, "CadastradoEm" datetime, "Chave" uniqueidentifier);
+INSERT INTO "Modelo" VALUES (1, '2016-12-09 07:54:20.580', '0123abcd-0000-0000-0000-000000000001'),
+  (2, '2016-12-09 07:54:20.5', NULL), (3, '2016-12-09 07:54:21.000', NULL), (4, '2016-12-09 07:54:22', NULL),
+  (5, '2016-12-09 07:54:20.123', NULL), (6, '2016-12-09T07:54:23.0', NULL), (7, '2016-12-09 07:54', NULL),
+  (8, '2016-12-10', NULL), (9, NULL, NULL);
 )";
 
 class ListOptions : public ::testing::Test {
@@ -146,6 +152,82 @@ TEST_F(ListOptions, FilterSelectsTheRowsThatMeetIt) {
     EXPECT_EQ(db_->get("/pessoafj?$filter=NFe_HostPass%20ne%20null").status, 400);
     EXPECT_EQ(db_->get("/categeqp?$filter=Nivel%20eq%20'x'").status, 400);
     EXPECT_EQ(column(db_->get("/categeqp"), "idcateqp").size(), 5u);
+}
+
+// A date-time is found by the value the list answers it with, whatever the stored text's precision, and
+// compares as an instant with any writing of the same moment.
+TEST_F(ListOptions, DateTimesAreComparedAsInstants) {
+    const auto ids = [](const std::string& filter) {
+        const auto answer = db_->get("/modelo?$select=IdMDL&$filter=" + filter);
+        return answer.status == 404 ? std::vector<std::int64_t>{} : column(answer, "idmdl");
+    };
+    const auto all = boost::json::parse(db_->get("/modelo?$orderby=IdMDL").body).as_array();
+    for (const auto& row : all) {
+        if (row.at("cadastradoem").is_null()) continue;
+        const std::string answered(row.at("cadastradoem").as_string());
+        EXPECT_EQ(ids("CadastradoEm%20eq%20" + answered), std::vector{row.at("idmdl").as_int64()})
+            << answered;
+    }
+    using Ids = std::vector<std::int64_t>;
+    const std::pair<const char*, Ids> cases[] = {
+        {"CadastradoEm%20eq%202016-12-09T07:54:20.58Z", {1}},
+        {"CadastradoEm%20eq%202016-12-09T07:54:20.5800000Z", {1}},
+        {"CadastradoEm%20eq%202016-12-09T04:54:20.58-03:00", {1}},
+        {"CadastradoEm%20eq%202016-12-09T07:54:20.5Z", {2}},
+        {"CadastradoEm%20eq%202016-12-09T07:54:20.500Z", {2}},
+        {"CadastradoEm%20eq%202016-12-09T07:54:21Z", {3}},
+        {"CadastradoEm%20eq%202016-12-09T07:54:22.0Z", {4}},
+        {"CadastradoEm%20eq%202016-12-09T07:54Z", {7}},
+        {"CadastradoEm%20eq%202016-12-10", {8}},
+        {"CadastradoEm%20gt%202016-12-09T07:54:20.5Z", {1, 3, 4, 6, 8}},
+        {"CadastradoEm%20le%202016-12-09T07:54:20.5Z", {2, 5, 7}},
+        {"CadastradoEm%20in%20(2016-12-09T07:54:20.123Z,2016-12-09T07:54:23Z)", {5, 6}},
+        {"CadastradoEm%20ne%20null%20and%20CadastradoEm%20lt%202016-12-09", {}},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(ids(filter), expected) << filter;
+}
+
+// A GUID as the lists write it, in braces, finds its row as the bare form does; a NUL in a filter is the
+// client's mistake, named, on every database.
+TEST_F(ListOptions, GuidsInBracesAndNulCharacters) {
+    const auto ids = [](const std::string& filter) {
+        return column(db_->get("/modelo?$select=IdMDL&$filter=" + filter), "idmdl");
+    };
+    const std::vector<std::int64_t> first{1};
+    EXPECT_EQ(ids("Chave%20eq%200123abcd-0000-0000-0000-000000000001"), first);
+    EXPECT_EQ(ids("Chave%20eq%20%7B0123ABCD-0000-0000-0000-000000000001%7D"), first);
+    EXPECT_EQ(ids("Chave%20eq%20'%7B0123abcd-0000-0000-0000-000000000001%7D'"), first);
+    EXPECT_EQ(ids("Chave%20in%20('0123abcd-0000-0000-0000-000000000001',%7B0123abcd-0000-0000-0000-"
+                  "000000000002%7D)"),
+              first);
+    const auto nul = db_->get("/categeqp?$filter=GrupoEQP%20eq%20'a%00b'");
+    EXPECT_EQ(nul.status, 400);
+    EXPECT_EQ(nul.body, "$filter: the filter holds a NUL character at character 15");
+}
+
+// CSV answers a client that prefers it: the media types ranked by their quality, then by their order.
+TEST(AcceptHeader, CsvWhenPreferredByQualityThenOrder) {
+    const std::pair<const char*, bool> cases[] = {
+        {"text/csv", true},
+        {"text/csv;q=0.2, application/json;q=0.9", false},
+        {"application/json;q=0.5, text/csv", true},
+        {"application/json;q=0.5, text/csv;q=0.500", false}, // equal: the one named first
+        {"text/csv;q=0.5, application/json;q=0.5", true},
+        {"text/csv;q=0.1, */*", false}, // JSON through the range, preferred
+        {"text/csv, */*", true},        // equal: a range names JSON less
+        {"*/*, text/csv", true},
+        {"text/csv;q=0.4, application/*;q=0.5, */*;q=0.1", false},
+        {"text/csv;q=0.4, */*;q=0.5, application/*;q=0.3", true}, // application/* is the nearer range
+        {"text/csv;q=0", false},
+        {"text/csv;q=0.000, application/json;q=0", false},
+        {"text/csv;q=bad, application/json;q=0.9", true}, // no quality value: as if none were given
+        {"TEXT/CSV ; Q=0.3", true},
+        {"text/html, text/*", false},
+        {"", false},
+    };
+    for (const auto& [accept, csv] : cases)
+        EXPECT_EQ(resources::accepts_csv(accept), csv) << accept;
 }
 
 TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {

@@ -113,8 +113,20 @@ TEST(InvoiceOverview, PagesInItsOwnOrder) {
         EXPECT_EQ(numbers(last), (Numbers{"000123"}));
         EXPECT_FALSE(last.has("Link"));
         const auto chosen = db.get("/viewnotas001?$select=NotaN%C2%BA,cfop&$orderby=notan%C2%BA");
-        EXPECT_EQ(chosen.body, R"([{"notan\u00BA":"000123","cfop":"5.102"},{"notan\u00BA":"000124","cfop":"2.202"},)"
-                               R"({"notan\u00BA":"000125","cfop":null}])");
+        EXPECT_EQ(chosen.body,
+                  R"([{"notan\u00BA":"000123","cfop":"5.102"},{"notan\u00BA":"000124","cfop":"2.202"},)"
+                  R"({"notan\u00BA":"000125","cfop":null}])");
+    });
+}
+
+// The overview's computed text columns take the text functions as its other text columns do.
+TEST(InvoiceOverview, TextFunctionsOnComputedColumns) {
+    Layouts layouts;
+    layouts.each([](ServiceWithDatabase& db) {
+        EXPECT_EQ(numbers(db.get("/viewnotas001?$filter=startswith(CFOP,'5.1')")), (Numbers{"000123"}));
+        EXPECT_EQ(numbers(db.get("/viewnotas001?$filter=contains(CFOP,'.20')")), (Numbers{"000124"}));
+        EXPECT_EQ(numbers(db.get("/viewnotas001?$filter=startswith(NF_Cancelou,'s')")), (Numbers{"000124"}));
+        EXPECT_EQ(numbers(db.get("/viewnotas001?$filter=contains(NF_Imprimiu,'IM')")), (Numbers{"000123"}));
     });
 }
 
