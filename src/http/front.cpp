@@ -141,6 +141,7 @@ Response Front::logins_busy() {
 Response Front::rejection(int status) {
     Response response;
     response.send(status, status == 431   ? texts::kHeaderTooLarge
+                          : status == 414 ? texts::kUriTooLong
                           : status == 413 ? texts::kBodyTooLarge
                           : status == 501 ? texts::kNotImplemented
                                           : texts::kBadRequest);

@@ -58,7 +58,7 @@ public:
     static Response busy();
     // The answer to a login that needs the slow password hash while the logins waiting for it are too many.
     static Response logins_busy();
-    // The answer to a request that could not be read whole or framed (400, 413, 431, 501); the connection
+    // The answer to a request that could not be read whole or framed (400, 413, 414, 431, 501); the connection
     // then closes.
     static Response rejection(int status);
     // Whether the connection stays open after this answer: as the client asked, but never after a 404.

@@ -150,10 +150,19 @@ public:
     }
 
 private:
+    // Whether a head refused for its size was refused for its request line alone: the parser reads a head
+    // only once it is whole, so a line that passes the limit is one whose end is not within it.
+    bool request_line_too_long() const {
+        const std::string_view read(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+        return parser_->get().target().empty() &&
+               read.substr(0, server_.options.header_limit).find('\n') == std::string_view::npos;
+    }
+
     void on_read(beast::error_code ec) {
         unlimit();
         started_ = server_.clock().now();
-        if (ec == bhttp::error::header_limit) return write(Front::rejection(431), false, false);
+        if (ec == bhttp::error::header_limit)
+            return write(Front::rejection(request_line_too_long() ? 414 : 431), false, false);
         if (ec == bhttp::error::body_limit) return write(Front::rejection(413), false, false);
         if (ec) {
             // A malformed request gets an answer; a vanished or too slow client does not.

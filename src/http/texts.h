@@ -74,6 +74,7 @@ inline constexpr std::string_view kErrorPageHeading = "Internal Server Error";
 // Answers of the HTTP layer itself to requests it cannot take in.
 inline constexpr std::string_view kBadRequest = "Bad Request";
 inline constexpr std::string_view kHeaderTooLarge = "Request Header Fields Too Large";
+inline constexpr std::string_view kUriTooLong = "URI Too Long";
 inline constexpr std::string_view kBodyTooLarge = "Payload Too Large";
 inline constexpr std::string_view kNotImplemented = "Not Implemented";
 // A plain-HTTP request sent to the HTTPS port, answered in plain HTTP before the connection closes.

@@ -213,6 +213,15 @@ TEST(FrontConnection, OversizedHeadAndBodyAreRefused) {
             EXPECT_EQ(client.send(head).status, status) << head.size() << " bytes, a line of " << line;
         }
     }
+    // A request line that alone passes the limit is a target too long; a filter that long is one.
+    for (const std::size_t target : {std::size_t{16 * 1024}, std::size_t{20 * 1024}}) {
+        auto client = service.client();
+        const auto a =
+            client.send(request("GET", "/bancos?$filter=" + std::string(target, 'q'), auth_header()));
+        EXPECT_EQ(a.status, 414) << target;
+        EXPECT_EQ(a.body, "URI Too Long");
+        EXPECT_EQ(a.header("Connection"), "close");
+    }
     // The service keeps serving.
     EXPECT_EQ(service.client().send(request("GET", "/ping", auth_header())).body, "pong");
 }
