@@ -18,6 +18,15 @@
 // Per connection the pool keeps its statements, prepared once for each text and reset between uses, and
 // the facts its user keeps about the connection (notes, of the user's own type), which live as long as it
 // does.
+//
+// The states of a pooled connection (docs/architecture.md, section 4, says what each means):
+//
+//  opened ──► leased ──(lease ends; kept)──► idle ──(2 s unused; reaper)──► shrunk
+//               ▲                              │                              │
+//               └────── acquire (reuse) ───────┴──────────────────────────────┘
+//  leased ─────────(lease ends; not kept)────────────────────────────────► closed
+//  idle, shrunk ───(expired, other key, older file generation,
+//                   close_all, room needed for a new one)─────────────────► closed
 #pragma once
 
 #include "db/connection.h"

@@ -6,6 +6,28 @@
 // takes part in a graceful stop. All of that is the same for both transports; what differs (how a
 // connection begins and how it ends) is in Transport<Stream>: Transport<beast::tcp_stream> below, the TLS
 // one in tls_session.cpp.
+//
+// The states of a session:
+//
+//  TLS only:  detect ──(not TLS)──► plain-HTTP 400, shut send, drain ≤ 2 s ──► dropped
+//               │ TLS, within read_timeout
+//               ▼
+//             handshake ──(fails / read_timeout)──► dropped
+//               │
+//  plain ───────┤
+//               ▼
+//   ┌──► awaiting input ──(idle_timeout, error, stop)──► closing / dropped
+//   │           │ bytes (or a pipelined request already buffered)
+//   │           ▼
+//   │        reading ──(vanished, read_timeout)──► dropped
+//   │           │   └──(too big, malformed, bad framing)──► writing the refusal ──► closing
+//   │           ▼
+//   │        answering: on the I/O thread │ tried inline │ on a worker │ its login in the lane
+//   │           │   (a slowed address: parked for its turn first; the lane full: the 503)
+//   │           ▼
+//   │        writing (write_timeout) ──(error)──► dropped
+//   │           │ Connection: close ──► closing (TLS: close_notify, ≤ 5 s) ──► dropped
+//   └───────────┘ keep-alive
 #pragma once
 
 #include "http/server_impl.h"
