@@ -19,14 +19,20 @@ constexpr int kLevel = 4;
 } // namespace
 
 bool accepts_gzip(std::string_view accept_encoding) {
-    bool accepted = false;
+    // gzip's quality: named (first), or else that of "*"; and the uncompressed answer's, when named.
+    int gzip = -1, any = -1, identity = -1;
     for (const auto& item : header_list(accept_encoding)) {
-        // gzip named wins over a "*" that says otherwise.
-        if (boost::beast::iequals(item.token, "gzip") || boost::beast::iequals(item.token, "x-gzip"))
-            return !item.refused;
-        if (item.token == "*") accepted = !item.refused;
+        if (boost::beast::iequals(item.token, "gzip") || boost::beast::iequals(item.token, "x-gzip")) {
+            if (gzip < 0) gzip = item.quality;
+        } else if (item.token == "*") {
+            any = item.quality;
+        } else if (boost::beast::iequals(item.token, "identity")) {
+            identity = item.quality;
+        }
     }
-    return accepted;
+    if (gzip < 0) gzip = any;
+    // Compressed unless refused, or unless the client ranks the uncompressed answer above it.
+    return gzip > 0 && gzip >= identity;
 }
 
 std::string gzip(std::string_view bytes) {

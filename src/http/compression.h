@@ -13,7 +13,8 @@ namespace http {
 // Answers smaller than this go as they are: compressing them saves too little to pay for itself.
 inline constexpr std::size_t kCompressFrom = 4096;
 
-// Whether an Accept-Encoding header accepts gzip (or x-gzip, or "*"), with a quality above zero.
+// Whether an Accept-Encoding header accepts gzip (or x-gzip, or "*"), with a quality above zero and not
+// below the one it gives identity, when it names identity.
 bool accepts_gzip(std::string_view accept_encoding);
 
 // The gzip member (RFC 1952) holding `bytes`.
