@@ -5,24 +5,43 @@
 // Set ZORVEL_TEST_MSSQL to the server's settings, in the settings file's key names:
 //   ZORVEL_TEST_MSSQL='Server=dbhost,1433;UserSQL=sa;PasswordSQL={p;ss}'
 // (a value holding ";" goes in braces, with "}" doubled). The login must be allowed to create a database:
-// the tests create their own, ZorvelTest_<random>, fill it, and drop it at the end. Without the variable
-// every test here is skipped.
+// the tests create their own, ZorvelTest_<time>_<random>, fill it, and drop it at the end. Without the
+// variable every test here is skipped.
+//
+// Meant to pass on any server that speaks TDS and T-SQL, not only Microsoft's: nothing here depends on a
+// server's wording (a refusal is recognised by the service's text and the server's error number), the
+// teardown falls back to a plain DROP DATABASE where SET SINGLE_USER is refused, and a test database
+// that an earlier run left behind (a run killed before its teardown) is dropped by a later run once it
+// is an hour old, so it never gets in the way.
+//
+// Servers it has been run against: none in this form. No SQL Server, nor any other real T-SQL server, was at
+// hand where it was written; there it was built and seen to skip. An earlier form was reported to pass four
+// of its five tests against a T-SQL engine that is not Microsoft's, failing on the two points above (that run
+// is not repeated here).
 #include "db/odbc_connection.h"
 #include "tds/every_type.h"
 #include "tds/tds_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace {
 
 using namespace testing_tds;
 
 constexpr const char* kVariable = "ZORVEL_TEST_MSSQL";
+// The names of the test databases begin with this; a LIKE pattern finds them (the "_" escaped).
+constexpr const char* kDatabasePrefix = "ZorvelTest_";
+constexpr const char* kDatabasePattern = "ZorvelTest[_]%";
+// SQL Server's error number for a statement that conflicts with a constraint (a REFERENCE among them).
+constexpr long kConstraintConflict = 547;
 
 // "Key=value;Key={va;lue}" -> map; nullopt when the variable is absent or empty.
 std::optional<std::map<std::string, std::string>> server_settings() {
@@ -68,9 +87,16 @@ protected:
         user_ = setting("UserSQL", "sa");
         password_ = setting("PasswordSQL", "");
         try {
+            const auto master = connect("master");
+            drop_leftovers(master);
+            // The time in the name keeps runs apart even where random numbers repeat from run to run.
             std::random_device random;
-            const std::string name = "ZorvelTest_" + std::to_string(random() % 1000000000u);
-            run(connect("master"), "CREATE DATABASE [" + name + "] COLLATE SQL_Latin1_General_CP1_CI_AS");
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+            const std::string name =
+                kDatabasePrefix + std::to_string(seconds) + "_" + std::to_string(random() % 1000000u);
+            run(master, "CREATE DATABASE [" + name + "] COLLATE SQL_Latin1_General_CP1_CI_AS");
             database_ = name;
             fill(connect(database_));
         } catch (const std::exception& e) {
@@ -94,16 +120,49 @@ protected:
                 "('RJ', 'Vila Isabel', '50%', NULL, '', 2), ('SP', 'Centro', 'Ctr', NULL, NULL, 3)");
     }
 
+    // Runs after every test's fixture is gone, and with it each test's service and the connections its
+    // pool held in the database; fill()'s connection closed when fill() returned. What may still be
+    // connected is someone else's (a tool looking at the database): SET SINGLE_USER puts them out where
+    // the server allows it, else the DROP alone is tried.
     static void TearDownTestSuite() {
         if (database_.empty()) return;
         try {
-            const auto master = connect("master");
-            run(master, "ALTER DATABASE [" + database_ + "] SET SINGLE_USER WITH ROLLBACK IMMEDIATE");
-            run(master, "DROP DATABASE [" + database_ + "]");
+            drop_database(connect("master"), database_);
         } catch (const std::exception& e) {
             ADD_FAILURE() << "could not drop the test database " << database_ << ": " << e.what();
         }
         database_.clear();
+    }
+
+    static void drop_database(const std::unique_ptr<db::Connection>& master, const std::string& name) {
+        try {
+            run(master, "ALTER DATABASE [" + name + "] SET SINGLE_USER WITH ROLLBACK IMMEDIATE");
+        } catch (const db::Error&) {
+            // Refused by servers that have no single-user mode: the plain DROP below still works when
+            // nothing else is connected.
+        }
+        run(master, "DROP DATABASE [" + name + "]");
+    }
+
+    // Test databases of earlier runs that ended before their teardown, an hour old or more (a run still
+    // under way elsewhere keeps its own). Each is dropped if it can be; one that cannot stays, and is no
+    // hindrance, since every run creates a database of a new name.
+    static void drop_leftovers(const std::unique_ptr<db::Connection>& master) {
+        std::vector<std::string> leftovers;
+        {
+            const auto found =
+                master->prepare(std::string("SELECT name FROM sys.databases WHERE name LIKE '") +
+                                kDatabasePattern + "' AND create_date < DATEADD(hour, -1, GETDATE())");
+            while (found->step())
+                leftovers.emplace_back(found->text(0));
+        }
+        for (const auto& name : leftovers) {
+            try {
+                drop_database(master, name);
+            } catch (const db::Error& e) {
+                std::cerr << "could not drop " << name << ", left by an earlier run: " << e.what() << '\n';
+            }
+        }
     }
 
     void SetUp() override {
@@ -182,12 +241,14 @@ TEST_F(OdbcRealServer, FiltersCompareWithoutRegardToCase) {
 }
 
 TEST_F(OdbcRealServer, DeletesPresentMissingAndRefused) {
+    // The refusal by the service's own text and the server's error number, whatever the server's words.
     const auto refused = del("/categeqp/1");
     EXPECT_EQ(refused.status, 400);
-    EXPECT_TRUE(refused.body.starts_with(
-        "Erro ao excluir CategEQP:The DELETE statement conflicted with the REFERENCE "
-        "constraint \"FK_Modelo_CategEQP\"."))
-        << refused.body;
+    EXPECT_TRUE(refused.body.starts_with("Erro ao excluir CategEQP:")) << refused.body;
+    EXPECT_GT(refused.body.size(), std::string_view("Erro ao excluir CategEQP:").size()) << refused.body;
+    const std::string number = "native " + std::to_string(kConstraintConflict) + ")";
+    EXPECT_TRUE(service_->log().wait_for("delete from CategEQP refused: ")) << service_->log().text();
+    EXPECT_NE(service_->log().text().find(number), std::string::npos) << service_->log().text();
     EXPECT_EQ(del("/modelo/10").body, R"({"IdMDL":"10"})");
     EXPECT_EQ(del("/modelo/10").body, R"({"IdMDL":"10"})"); // now missing: the same answer
     EXPECT_EQ(get("/modelo?NomeMDL=laserjet*").status, 404);
