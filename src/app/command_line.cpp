@@ -3,7 +3,7 @@
 
 #include "app/service.h"
 #include "app/version.h"
-#include "http/password_hash.h"
+#include "auth/password_hash.h"
 #include "logging/logging.h"
 #include "settings/settings.h"
 #include "text/ascii.h"
@@ -135,7 +135,7 @@ Reply hash_password(std::istream& input) {
     if (password.find('\0') != std::string::npos)
         return {true, "The password contains a NUL byte, which no login can match\n", 1};
     try {
-        return {false, http::hash_password(password) + "\n", 0};
+        return {false, auth::hash_password(password) + "\n", 0};
     } catch (const std::exception& e) {
         return {true, std::string(e.what()) + "\n", 1};
     }

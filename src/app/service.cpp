@@ -72,7 +72,7 @@ Identities read_credentials(const std::filesystem::path& settings_file, const lo
 // leaves the identity with neither, so that it accepts nobody.
 void choose_password(std::string_view who, std::string_view clear_key, std::string_view hash_key,
                      std::string& clear, const std::string& hash_text,
-                     std::optional<http::PasswordHash>& hash, std::vector<std::string>& faults) {
+                     std::optional<auth::PasswordHash>& hash, std::vector<std::string>& faults) {
     if (hash_text.empty()) return;
     if (!clear.empty()) {
         faults.push_back(std::string(who) + ": " + std::string(clear_key) + " and " + std::string(hash_key) +
@@ -80,21 +80,21 @@ void choose_password(std::string_view who, std::string_view clear_key, std::stri
         clear.clear();
         return;
     }
-    if (!http::crypto_available()) {
+    if (!auth::crypto_available()) {
         faults.push_back(std::string(who) + ": " + std::string(hash_key) +
                          " is set, but this build has no OpenSSL to check a password hash");
         return;
     }
     std::string why;
-    hash = http::parse_password_hash(hash_text, why);
+    hash = auth::parse_password_hash(hash_text, why);
     if (!hash)
         faults.push_back(std::string(who) + ": " + std::string(hash_key) + " is not a password hash: " + why);
 }
 
 // Whether some route answers the right: its method (or any, for "*") on its path or below it.
-bool names_a_route(const http::Right& right, const std::vector<http::RegisteredRoute>& routes) {
+bool names_a_route(const auth::Right& right, const std::vector<http::RegisteredRoute>& routes) {
     for (const auto& route : routes)
-        if (http::allows({right}, right.method == "*" ? route.method : right.method, route.path) &&
+        if (auth::allows({right}, right.method == "*" ? route.method : right.method, route.path) &&
             (right.method == "*" || right.method == route.method))
             return true;
     return false;
@@ -144,7 +144,7 @@ Identities make_identities(const settings::ApiCredentials& settings_credentials,
                     out.faults);
     for (const auto& settings_client : settings_credentials.clients) {
         const std::string who = "client \"" + settings_client.user + "\" in " + file;
-        http::Client client{settings_client.user, settings_client.password, std::nullopt, {}};
+        auth::Client client{settings_client.user, settings_client.password, std::nullopt, {}};
         choose_password(who, settings::kClientPasswordKey, settings::kClientPasswordHashKey, client.password,
                         settings_client.password_hash, client.password_hash, out.faults);
         if (settings_client.password.empty() && settings_client.password_hash.empty())
@@ -160,7 +160,7 @@ Identities make_identities(const settings::ApiCredentials& settings_credentials,
             out.problems.push_back(who + ": Password contains \":\", which Basic authentication cannot "
                                          "carry; it cannot log in");
         std::vector<std::string> allow_problems;
-        client.rights = http::parse_rights(settings_client.allow, allow_problems);
+        client.rights = auth::parse_rights(settings_client.allow, allow_problems);
         for (const auto& problem : allow_problems)
             out.problems.push_back(who + ", Allow: " + problem);
         if (client.rights.empty() && allow_problems.empty())
@@ -181,18 +181,16 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
       pool_(std::make_shared<db::Pool>(std::move(pool))) {
     log_.set_threshold(log_level(settings_file_, log_));
     // Nobody is accepted until the routes are known, against which the clients' rights are checked.
-    credentials_ = std::make_shared<http::AcceptedCredentials>(http::Credentials{}, options_.clock);
+    credentials_ = std::make_shared<auth::AcceptedCredentials>(auth::Credentials{}, options_.clock);
     front_.use(http::compression_step());
     front_.use(http::json_step());
     front_.use(http::cors_step());
     if (!options_.metrics) options_.metrics = std::make_shared<http::Metrics>();
-    if (!options_.login_throttle) {
-        http::LoginThrottle::Limits limits;
-        limits.failures_per_minute = failed_logins_per_minute(settings_file_, log_);
-        options_.login_throttle = std::make_shared<http::LoginThrottle>(limits, options_.clock);
-    }
-    front_.use(http::basic_auth_step(credentials_, &front_.router(),
-                                     {&log_, options_.metrics, options_.login_throttle}));
+    auth::LoginThrottle::Limits limits;
+    limits.failures_per_minute = failed_logins_per_minute(settings_file_, log_);
+    const auto throttle = std::make_shared<auth::LoginThrottle>(limits, options_.clock);
+    options_.pacing = throttle;
+    front_.use(auth::basic_auth_step(credentials_, &front_.router(), {&log_, options_.metrics, throttle}));
     auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse) {
         return lease_database(file, *pool, reuse);
     };

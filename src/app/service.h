@@ -12,8 +12,8 @@
 // are kept in a pool of the service's own, which stop closes.
 #pragma once
 
+#include "auth/step.h"
 #include "db/pool.h"
-#include "http/auth.h"
 #include "http/front.h"
 #include "http/server.h"
 #include "logging/logging.h"
@@ -39,7 +39,7 @@ std::vector<std::string> credential_problems(const settings::ApiCredentials& cre
 // not one, a hash in a build without OpenSSL, a client named as ApiUser) refuse the start, and the
 // identity they concern accepts nobody. A client's rights are checked against `routes`, when given.
 struct Identities {
-    http::Credentials credentials;
+    auth::Credentials credentials;
     std::vector<std::string> problems;
     std::vector<std::string> faults;
 };
@@ -83,7 +83,7 @@ private:
     logging::Logger log_;
     http::ServerOptions options_;
     std::shared_ptr<db::Pool> pool_;
-    std::shared_ptr<http::AcceptedCredentials> credentials_;
+    std::shared_ptr<auth::AcceptedCredentials> credentials_;
     std::vector<std::string> credential_faults_; // as read at creation
     http::Front front_{log_};
     std::unique_ptr<http::Server> server_;

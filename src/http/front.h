@@ -1,6 +1,6 @@
 // The front: everything the service does with a request between reading it and writing its answer.
 //
-// A request passes the steps (steps.h, auth.h) and then the router; whatever escapes as an exception
+// A request passes the steps (steps.h, auth/step.h) and then the router; whatever escapes as an exception
 // becomes the error page (500), logged with its cause. The response carries one body with its content
 // type, as its handler or a step set it (message.h). The front also owns the
 // request rules that do not depend on a route: the method a POST stands for, the answer when too many

@@ -37,7 +37,32 @@ bool is_known_method(std::string_view method) {
     return std::find(kKnownMethods.begin(), kKnownMethods.end(), method) != kKnownMethods.end();
 }
 
+constexpr char kParameterMark = ':';
+
 } // namespace
+
+std::vector<PatternSegment> pattern_segments(std::string_view pattern) {
+    std::vector<PatternSegment> segments;
+    for (const auto segment : split_path(pattern)) {
+        if (segment.front() == kParameterMark)
+            segments.push_back({segment.substr(1), true});
+        else
+            segments.push_back({segment, false});
+    }
+    return segments;
+}
+
+std::string with_parameter(std::string_view pattern, std::string_view name) {
+    std::string path(pattern);
+    path.append("/").append(1, kParameterMark).append(name);
+    return path;
+}
+
+std::string_view before_parameters(std::string_view pattern) {
+    const char mark[] = {'/', kParameterMark};
+    const auto parameter = pattern.find(std::string_view(mark, 2));
+    return parameter == std::string_view::npos ? pattern : pattern.substr(0, parameter);
+}
 
 Router::Router() : root_(std::make_unique<Node>()) {}
 Router::~Router() = default;
@@ -45,11 +70,12 @@ Router::~Router() = default;
 void Router::add(std::string_view method, std::string_view path, Handler handler, Blocking blocking) {
     Node* node = root_.get();
     RegisteredRoute route{std::string(method), ""};
-    for (const auto segment : split_path(path)) {
+    for (const auto [text, parameter] : pattern_segments(path)) {
         route.path += '/';
-        route.path += segment;
-        if (segment.front() == ':') {
-            const auto name = segment.substr(1);
+        if (parameter) {
+            route.path += kParameterMark;
+            route.path += text;
+            const auto name = text;
             auto it = std::find_if(node->parameters.begin(), node->parameters.end(),
                                    [&](const auto& p) { return p.first == name; });
             if (it == node->parameters.end())
@@ -57,7 +83,8 @@ void Router::add(std::string_view method, std::string_view path, Handler handler
                                               std::make_unique<Node>());
             node = it->second.get();
         } else {
-            auto& child = node->children[std::string(segment)];
+            route.path += text;
+            auto& child = node->children[std::string(text)];
             if (!child) child = std::make_unique<Node>();
             node = child.get();
         }

@@ -34,7 +34,21 @@ inline constexpr std::array<std::string_view, 6> kKnownMethods = {"GET",  "PUT",
 // and runs on the worker pool when it declines (Response::decline).
 enum class Blocking { no, rarely, yes };
 
-// A route as registered: its method and its path written "/bancos/:id" (the root is "/").
+// Route paths as registered are patterns: segments joined by "/", a parameter segment written ":" and its
+// name ("/bancos/:id"; the root is "/"). The functions below and Router::add are the only code that knows
+// that syntax.
+struct PatternSegment {
+    std::string_view text; // the literal segment, or the parameter's name without ":"
+    bool parameter = false;
+};
+// The segments of a pattern, empty ones (a doubled or trailing "/") left out.
+std::vector<PatternSegment> pattern_segments(std::string_view pattern);
+// `pattern` followed by a parameter segment named `name`: ("/bancos", "id") -> "/bancos/:id".
+std::string with_parameter(std::string_view pattern, std::string_view name);
+// The part of a pattern before its first parameter segment: "/categeqp/:id" -> "/categeqp".
+std::string_view before_parameters(std::string_view pattern);
+
+// A route as registered: its method and its path pattern.
 struct RegisteredRoute {
     std::string method;
     std::string path;

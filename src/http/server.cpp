@@ -43,7 +43,7 @@ Server::Impl::Impl(const Front& f, const logging::Logger& l, ServerOptions o)
           std::chrono::milliseconds(50), std::chrono::seconds(1))),
       workers(static_cast<std::size_t>(std::max(1, options.worker_threads))),
       dispatcher({options.max_in_flight, options.answer_budget, options.inline_budget}, options.clock),
-      metrics(options.metrics.get()), throttle(options.login_throttle.get()), tidy(*contexts.front()),
+      metrics(options.metrics.get()), pacing(options.pacing.get()), tidy(*contexts.front()),
       logins(options.login_checks_waiting) {
     for (const auto& context : contexts)
         sessions.push_back(std::make_unique<Sessions>(*context));

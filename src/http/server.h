@@ -10,8 +10,8 @@
 #pragma once
 
 #include "http/front.h"
-#include "http/login_throttle.h"
 #include "http/metrics.h"
+#include "http/pacing.h"
 #include "http/tls.h"
 #include "logging/logging.h"
 #include "timing/clock.h"
@@ -48,9 +48,9 @@ struct ServerOptions {
     std::shared_ptr<timing::Clock> clock = timing::steady_clock();
     // Where answers and TLS handshakes are counted; none when null. Its routes are the front's router's.
     std::shared_ptr<Metrics> metrics;
-    // Paces the requests of addresses that keep failing to log in (its failures are reported by the
-    // authentication step); none when null.
-    std::shared_ptr<LoginThrottle> login_throttle;
+    // Paces the requests of a peer before they are admitted: the login throttle, which slows addresses that
+    // keep failing to log in (its failures are reported by the authentication step); none when null.
+    std::shared_ptr<Pacing> pacing;
 };
 
 struct Listener {

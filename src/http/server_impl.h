@@ -104,7 +104,7 @@ struct Server::Impl {
     boost::asio::thread_pool workers;
     Dispatcher dispatcher;
     Metrics* const metrics;        // options.metrics, or null
-    LoginThrottle* const throttle; // options.login_throttle, or null
+    Pacing* const pacing;          // options.pacing, or null
     MemoryTidy tidy;               // its timer lives on the first context
     LoginLane logins;              // where logins that need the slow hash are checked
     // Logins turned away since the last warning about them, and when that was (the warning comes at most

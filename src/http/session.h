@@ -202,10 +202,10 @@ private:
         parser_.reset();
         request.set_client(client_);
         const bool head = request.method() == "HEAD";
-        if (server_.throttle != nullptr) {
-            // An address that keeps failing to log in waits for its turn, holding no thread and no slot;
-            // the sweep takes the request up again then.
-            const auto turn = server_.throttle->turn(client_, started_);
+        if (server_.pacing != nullptr) {
+            // A paced peer (an address that keeps failing to log in) waits for its turn, holding no thread
+            // and no slot; the sweep takes the request up again then.
+            const auto turn = server_.pacing->turn(client_, started_);
             if (!turn) return drop();
             if (*turn > started_) {
                 parked_.emplace(Parked{std::move(request), keep_alive, head, *turn});
@@ -391,7 +391,7 @@ private:
     // The first read of a request; the parser reads the rest. Most requests fit.
     static constexpr std::size_t kFirstRead = 1024;
 
-    // A request waiting for its turn (LoginThrottle), kept with the session itself, which nothing else
+    // A request waiting for its turn (Pacing), kept with the session itself, which nothing else
     // holds while it waits.
     struct Parked {
         Request request;

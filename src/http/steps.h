@@ -1,5 +1,5 @@
 // The steps every request passes before the router, in the order it meets them: the JSON step, the CORS
-// step, then the authentication step (auth.h).
+// step, then the authentication step (auth/step.h).
 //
 // Steps form an onion: each gets the request, the response and the rest of the chain, and either answers
 // and stops or calls the rest; whatever a step does after calling the rest runs on the way back.

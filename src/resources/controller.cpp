@@ -227,9 +227,7 @@ std::span<const ResourceRoute> resource_routes() {
 }
 
 std::string route_path(const Resource& resource, const ResourceRoute& route) {
-    std::string path(resource.path);
-    if (route.keyed) path += "/:id";
-    return path;
+    return route.keyed ? http::with_parameter(resource.path, "id") : std::string(resource.path);
 }
 
 void register_routes(http::Router& router, const Resource& resource, ConnectionSource connect,

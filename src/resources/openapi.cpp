@@ -9,8 +9,8 @@
 // methods the router knows). No resource is named here.
 #include "resources/openapi.h"
 
+#include "auth/step.h"
 #include "db/query.h"
-#include "http/auth.h"
 #include "http/front.h"
 #include "http/texts.h"
 #include "resources/catalog.h"
@@ -115,30 +115,22 @@ bj::object reference(std::string_view component) {
 // The names of the parameter segments of a route path: "/a/:id" -> {"id"}.
 std::vector<std::string_view> parameter_names(std::string_view path) {
     std::vector<std::string_view> names;
-    for (std::size_t at = path.find("/:"); at != std::string_view::npos; at = path.find("/:", at + 1)) {
-        const auto end = path.find('/', at + 2);
-        names.push_back(path.substr(at + 2, end == std::string_view::npos ? end : end - at - 2));
-    }
+    for (const auto& segment : http::pattern_segments(path))
+        if (segment.parameter) names.push_back(segment.text);
     return names;
 }
 
 // "/a/:id" -> "/a/{id}"
 std::string template_path(std::string_view path) {
     std::string out;
-    std::size_t i = 0;
-    while (i < path.size()) {
-        if (path[i] == ':' && i > 0 && path[i - 1] == '/') {
-            const auto end = path.find('/', i);
-            const auto name = path.substr(i + 1, end == std::string_view::npos ? end : end - i - 1);
-            out += '{';
-            out += name;
-            out += '}';
-            i = end == std::string_view::npos ? path.size() : end;
-        } else {
-            out += path[i++];
-        }
+    for (const auto& segment : http::pattern_segments(path)) {
+        out += '/';
+        if (segment.parameter)
+            out.append("{").append(segment.text).append("}");
+        else
+            out += segment.text;
     }
-    return out;
+    return out.empty() ? "/" : out;
 }
 
 // The 500 answers any route may give; `database` adds the one of a handler that cannot reach the
@@ -155,7 +147,7 @@ bj::object server_error(bool database, std::optional<std::string_view> list_path
     }
     examples["credentials"] = {
         {"summary", std::string(http::texts::kBasicScheme) + " credentials without \":\""},
-        {"value", str(http::list_index_message(1))}};
+        {"value", str(auth::list_index_message(1))}};
     bj::object text{{"schema", {{"type", "string"}}}, {"examples", std::move(examples)}};
     bj::object busy{{"schema", constant_text(http::texts::kTooManyRequests)}};
     bj::object body;
@@ -200,7 +192,7 @@ bj::object forbidden() {
             std::string(http::texts::kUnauthorized) + " answers for ApiUser never change.",
         content(http::texts::kContentTypePlain,
                 {{"type", "string"},
-                 {"example", str(http::forbidden_message("reporting", "DELETE", "/categeqp"))}}));
+                 {"example", str(auth::forbidden_message("reporting", "DELETE", "/categeqp"))}}));
 }
 
 // The list options (options.h). $top, $skip and $count read the same on every list, and are shared

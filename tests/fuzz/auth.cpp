@@ -1,7 +1,7 @@
 // Basic credentials: the splitting of the decoded text, and the whole authentication step on a request
 // whose Authorization header (or query string) comes from the input. The step answers with a status and
 // never throws, except text::EncodingError for a malformed query string, which the front answers.
-#include "http/auth.h"
+#include "auth/step.h"
 #include "http/message.h"
 
 #include <boost/beast/http/fields.hpp>
@@ -30,14 +30,14 @@ std::string header_value(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    const auto pieces = http::split_credentials(input);
+    const auto pieces = auth::split_credentials(input);
     std::size_t total = 0;
     for (const auto& piece : pieces)
         total += piece.size();
     check(total <= input.size());
 
-    static const http::Step step = http::basic_auth_step(
-        std::make_shared<const http::AcceptedCredentials>(http::Credentials{"zorvel", "s3cret:\"x\""}));
+    static const http::Step step = auth::basic_auth_step(
+        std::make_shared<const auth::AcceptedCredentials>(auth::Credentials{"zorvel", "s3cret:\"x\""}));
     // The first byte chooses where the credentials travel: the header, or the query string.
     const bool in_header = size == 0 || (data[0] & 1) == 0;
     const std::string_view rest = size == 0 ? input : input.substr(1);

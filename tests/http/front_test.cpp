@@ -658,16 +658,16 @@ TEST(FrontAccessLog, LogLevelWarningTurnsItOff) {
 
 TEST(CredentialSplitting, QuotedPiecesAndColons) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(http::split_credentials(""), V{});
-    EXPECT_EQ(http::split_credentials("user"), V{"user"});
-    EXPECT_EQ(http::split_credentials("user:"), (V{"user", ""}));
-    EXPECT_EQ(http::split_credentials(":"), (V{"", ""}));
-    EXPECT_EQ(http::split_credentials("a::b"), (V{"a", "", "b"}));
-    EXPECT_EQ(http::split_credentials("u:p:x"), (V{"u", "p", "x"}));
-    EXPECT_EQ(http::split_credentials("\"a:b\":p"), (V{"a:b", "p"}));
-    EXPECT_EQ(http::split_credentials("u:\"p\"\"q\""), (V{"u", "p\"q"}));
-    EXPECT_EQ(http::split_credentials("\"open:x"), (V{"open:x"}));
-    EXPECT_EQ(http::split_credentials("u:p\"q"), (V{"u", "p\"q"}));
+    EXPECT_EQ(auth::split_credentials(""), V{});
+    EXPECT_EQ(auth::split_credentials("user"), V{"user"});
+    EXPECT_EQ(auth::split_credentials("user:"), (V{"user", ""}));
+    EXPECT_EQ(auth::split_credentials(":"), (V{"", ""}));
+    EXPECT_EQ(auth::split_credentials("a::b"), (V{"a", "", "b"}));
+    EXPECT_EQ(auth::split_credentials("u:p:x"), (V{"u", "p", "x"}));
+    EXPECT_EQ(auth::split_credentials("\"a:b\":p"), (V{"a:b", "p"}));
+    EXPECT_EQ(auth::split_credentials("u:\"p\"\"q\""), (V{"u", "p\"q"}));
+    EXPECT_EQ(auth::split_credentials("\"open:x"), (V{"open:x"}));
+    EXPECT_EQ(auth::split_credentials("u:p\"q"), (V{"u", "p\"q"}));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // deferral to it, and over HTTP on loopback, a flood of wrong passwords from many addresses beside a
 // client whose login is known, refusals that take as long whatever the user name, and a password that
 // differs from the right one only by a trailing NUL.
-#include "http/auth.h"
-#include "http/crypto.h"
+#include "auth/crypto.h"
+#include "auth/step.h"
 #include "http/login_lane.h"
 #include "support/manual_clock.h"
 #include "support/resource_fixture.h"
@@ -26,11 +26,11 @@ using Clock = std::chrono::steady_clock;
 using testing_support::ManualClock;
 
 // A stored hash of `password` with `iterations` (fewer than new hashes get, so that the tests run quickly;
-// the service reads any count from http::kMinIterations up).
-std::string stored_hash(std::string_view password, unsigned iterations = http::kMinIterations) {
-    const std::string salt = http::random_bytes(http::kSaltBytes);
+// the service reads any count from auth::kMinIterations up).
+std::string stored_hash(std::string_view password, unsigned iterations = auth::kMinIterations) {
+    const std::string salt = auth::random_bytes(auth::kSaltBytes);
     return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + testing_http::base64(salt) + "$" +
-           testing_http::base64(http::pbkdf2_sha256(password, salt, iterations, http::kHashBytes));
+           testing_http::base64(auth::pbkdf2_sha256(password, salt, iterations, auth::kHashBytes));
 }
 
 constexpr const char* kHashedPassword = "Hashed-Secret-77";
@@ -107,18 +107,18 @@ TEST(LoginLane, AStopDropsTheWaitingJobsWithoutRunningThem) {
 // the step takes the verdict when the request comes back. A refused login and any login from a slowed
 // address cost the hash too, while some identity has one.
 TEST(LoginLane, TheStepLeavesSlowLoginsWithTheRequestAndTakesTheirVerdict) {
-    http::Credentials credentials;
+    auth::Credentials credentials;
     credentials.user = kUser;
     credentials.password = kPassword;
     std::string why;
     credentials.clients.push_back(
-        {"hashed", "", http::parse_password_hash(stored_hash(kHashedPassword), why), {}});
+        {"hashed", "", auth::parse_password_hash(stored_hash(kHashedPassword), why), {}});
     std::vector<std::string> problems;
-    credentials.clients.back().rights = http::parse_rights("GET *", problems);
+    credentials.clients.back().rights = auth::parse_rights("GET *", problems);
     const auto clock = std::make_shared<ManualClock>();
     const auto throttle =
-        std::make_shared<http::LoginThrottle>(http::LoginThrottle::Limits{.failures_per_minute = 1}, clock);
-    const auto step = http::basic_auth_step(std::make_shared<const http::AcceptedCredentials>(credentials),
+        std::make_shared<auth::LoginThrottle>(auth::LoginThrottle::Limits{.failures_per_minute = 1}, clock);
+    const auto step = auth::basic_auth_step(std::make_shared<const auth::AcceptedCredentials>(credentials),
                                             nullptr, {nullptr, nullptr, throttle});
     struct Case {
         std::string from, user, password;
@@ -285,11 +285,11 @@ TEST(LoginLaneOverHttp, AFloodOfWrongPasswordsLeavesVerifiedClientsServed) {
 TEST(LoginLaneOverHttp, RefusalsTakeAsLongWhateverTheName) {
     LaneService s;
     std::string why;
-    const auto reference = http::parse_password_hash(stored_hash(kHashedPassword), why);
+    const auto reference = auth::parse_password_hash(stored_hash(kHashedPassword), why);
     ASSERT_TRUE(reference);
     const auto hash_start = Clock::now();
     for (int i = 0; i < 3; ++i)
-        (void)http::verify_password("wrong", *reference);
+        (void)auth::verify_password("wrong", *reference);
     const double one_hash = millis_since(hash_start) / 3;
 
     auto client = s.service.client();

@@ -14,7 +14,7 @@
 // stored hash: neither the password nor a fast hash of it alone is held in memory.
 #pragma once
 
-#include "http/crypto.h"
+#include "auth/crypto.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-namespace http {
+namespace auth {
 
 inline constexpr std::string_view kHashScheme = "pbkdf2-sha256";
 inline constexpr unsigned kHashIterations = 600000;
@@ -81,4 +81,4 @@ private:
     std::condition_variable verified_;          // one of them is done
 };
 
-} // namespace http
+} // namespace auth

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace http {
+namespace auth {
 
 using Digest = std::array<unsigned char, 32>;
 
@@ -38,4 +38,4 @@ private:
 // differ.
 bool same_bytes(std::string_view a, std::string_view b);
 
-} // namespace http
+} // namespace auth

@@ -1,9 +1,10 @@
 // Rights; see rights.h.
-#include "http/rights.h"
+#include "auth/rights.h"
 
+#include "http/router.h"
 #include "text/trim.h"
 
-namespace http {
+namespace auth {
 
 std::vector<Right> parse_rights(std::string_view list, std::vector<std::string>& problems) {
     std::vector<Right> rights;
@@ -52,11 +53,19 @@ bool allows(const std::vector<Right>& rights, std::string_view method, std::stri
         if (right.method != "*" && right.method != method) continue;
         if (right.path == "*" || right.path == route_path) return true;
         // A resource's keyed routes belong to it.
-        if (right.path != "/" && route_path.size() > right.path.size() && route_path.starts_with(right.path) &&
-            route_path[right.path.size()] == '/')
+        if (right.path != "/" && route_path.size() > right.path.size() &&
+            route_path.starts_with(right.path) && route_path[right.path.size()] == '/')
             return true;
     }
     return false;
 }
 
-} // namespace http
+std::string_view right_path(std::string_view route_path) {
+    return http::before_parameters(route_path);
+}
+
+std::string forbidden_message(std::string_view user, std::string_view method, std::string_view path) {
+    return "client \"" + std::string(user) + "\" may not " + std::string(method) + " " + std::string(path);
+}
+
+} // namespace auth

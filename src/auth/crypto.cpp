@@ -1,5 +1,5 @@
 // The cryptographic primitives, from OpenSSL; see crypto.h.
-#include "http/crypto.h"
+#include "auth/crypto.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace http {
+namespace auth {
 
 bool crypto_available() {
     return true;
@@ -72,4 +72,4 @@ bool same_bytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-} // namespace http
+} // namespace auth

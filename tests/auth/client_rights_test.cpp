@@ -1,8 +1,8 @@
 // Clients with rights of their own and hashed passwords, as clients meet them: over HTTP on loopback,
 // against a real SQLite file; the rights' and the hashes' text forms; the program's --hash-password.
 #include "app/command_line.h"
-#include "http/password_hash.h"
-#include "http/rights.h"
+#include "auth/password_hash.h"
+#include "auth/rights.h"
 #include "support/resource_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ constexpr const char* kHashedPassword = "h4shed-secret";
 
 // The stored form of kHashedPassword, made once: the slow hash costs a quarter second.
 const std::string& hashed_secret() {
-    static const std::string stored = http::hash_password(kHashedPassword);
+    static const std::string stored = auth::hash_password(kHashedPassword);
     return stored;
 }
 
@@ -260,16 +260,16 @@ TEST(ClientRightsSettings, CheckCredentialsReportsEveryClient) {
 
 TEST(Rights, ParseAndAllow) {
     std::vector<std::string> problems;
-    const auto rights = http::parse_rights(" get /bancos,DELETE   /categeqp/ , ,* /ping, GET *, x, GET a b,"
+    const auto rights = auth::parse_rights(" get /bancos,DELETE   /categeqp/ , ,* /ping, GET *, x, GET a b,"
                                            "POST bancos",
                                            problems);
-    const std::vector<http::Right> expected = {
+    const std::vector<auth::Right> expected = {
         {"GET", "/bancos"}, {"DELETE", "/categeqp"}, {"*", "/ping"}, {"GET", "*"}};
     EXPECT_EQ(rights, expected);
     EXPECT_EQ(problems.size(), 3u);
 
     struct Case {
-        std::vector<http::Right> rights;
+        std::vector<auth::Right> rights;
         std::string method, route;
         bool allowed;
     };
@@ -287,7 +287,7 @@ TEST(Rights, ParseAndAllow) {
         {{{"GET", "/"}}, "GET", "/bancos", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(http::allows(c.rights, c.method, c.route), c.allowed) << c.method << " " << c.route;
+        EXPECT_EQ(auth::allows(c.rights, c.method, c.route), c.allowed) << c.method << " " << c.route;
 }
 
 TEST(PasswordHash, StoredFormsReadBackOrSayWhy) {
@@ -315,30 +315,30 @@ TEST(PasswordHash, StoredFormsReadBackOrSayWhy) {
     };
     for (const auto& c : cases) {
         std::string why;
-        const auto parsed = http::parse_password_hash(c.text, why);
+        const auto parsed = auth::parse_password_hash(c.text, why);
         EXPECT_EQ(parsed.has_value(), c.why.empty()) << c.text;
         if (!c.why.empty()) {
             EXPECT_NE(why.find(c.why), std::string::npos) << c.text << ": " << why;
         }
     }
     std::string why;
-    const auto made = http::parse_password_hash(hashed_secret(), why);
+    const auto made = auth::parse_password_hash(hashed_secret(), why);
     ASSERT_TRUE(made) << why;
-    EXPECT_EQ(made->iterations, http::kHashIterations);
-    EXPECT_EQ(made->salt.size(), http::kSaltBytes);
-    EXPECT_TRUE(http::verify_password(kHashedPassword, *made));
-    EXPECT_FALSE(http::verify_password("h4shed-secreT", *made));
-    EXPECT_NE(http::hash_password(kHashedPassword), hashed_secret()); // a fresh salt each time
+    EXPECT_EQ(made->iterations, auth::kHashIterations);
+    EXPECT_EQ(made->salt.size(), auth::kSaltBytes);
+    EXPECT_TRUE(auth::verify_password(kHashedPassword, *made));
+    EXPECT_FALSE(auth::verify_password("h4shed-secreT", *made));
+    EXPECT_NE(auth::hash_password(kHashedPassword), hashed_secret()); // a fresh salt each time
 }
 
 TEST(PasswordHash, VerifiedLoginsAreRememberedForAWhileAndBounded) {
     std::string why;
-    const auto stored = http::parse_password_hash(hashed_secret(), why);
+    const auto stored = auth::parse_password_hash(hashed_secret(), why);
     ASSERT_TRUE(stored);
-    const auto other = http::parse_password_hash(http::hash_password(kHashedPassword), why);
+    const auto other = auth::parse_password_hash(auth::hash_password(kHashedPassword), why);
     ASSERT_TRUE(other);
-    http::VerifiedLogins memory;
-    const auto start = http::VerifiedLogins::Clock::time_point{} + std::chrono::hours(1);
+    auth::VerifiedLogins memory;
+    const auto start = auth::VerifiedLogins::Clock::time_point{} + std::chrono::hours(1);
     memory.remember("hashed", kHashedPassword, *stored, start);
     EXPECT_TRUE(memory.remembers("hashed", kHashedPassword, *stored, start + std::chrono::minutes(9)));
     EXPECT_FALSE(memory.remembers("hashed", "h4shed-secreT", *stored, start));
@@ -348,7 +348,7 @@ TEST(PasswordHash, VerifiedLoginsAreRememberedForAWhileAndBounded) {
 
     // Full: the login closest to being forgotten makes room.
     memory.remember("first", "pw", *stored, start);
-    for (std::size_t i = 1; i < http::VerifiedLogins::kRememberedLogins; ++i)
+    for (std::size_t i = 1; i < auth::VerifiedLogins::kRememberedLogins; ++i)
         memory.remember("user" + std::to_string(i), "pw", *stored, start + std::chrono::seconds(1));
     EXPECT_TRUE(memory.remembers("first", "pw", *stored, start));
     memory.remember("last", "pw", *stored, start + std::chrono::seconds(2));
@@ -363,13 +363,13 @@ TEST(PasswordHash, VerifiedLoginsAreRememberedForAWhileAndBounded) {
 // right clear password is decided anywhere.
 TEST(PasswordHash, TheSlowHashNeverRunsOnAnIOThread) {
     std::string why;
-    http::Credentials credentials;
+    auth::Credentials credentials;
     credentials.user = kUser;
     credentials.password = kPassword;
-    credentials.clients.push_back({"hashed", "", http::parse_password_hash(hashed_secret(), why), {}});
+    credentials.clients.push_back({"hashed", "", auth::parse_password_hash(hashed_secret(), why), {}});
     std::vector<std::string> problems;
-    credentials.clients.back().rights = http::parse_rights("GET *", problems);
-    const auto step = http::basic_auth_step(std::make_shared<const http::AcceptedCredentials>(credentials));
+    credentials.clients.back().rights = auth::parse_rights("GET *", problems);
+    const auto step = auth::basic_auth_step(std::make_shared<const auth::AcceptedCredentials>(credentials));
     struct Case {
         std::string user, password;
         bool declines_on_io_thread;
@@ -413,10 +413,10 @@ TEST(PasswordHash, TheSlowHashNeverRunsOnAnIOThread) {
 // Requests that bring the same login at once wait for one slow hash and all get its result.
 TEST(PasswordHash, ConcurrentLoginsShareTheResult) {
     std::string why;
-    const auto stored = http::parse_password_hash(hashed_secret(), why);
+    const auto stored = auth::parse_password_hash(hashed_secret(), why);
     ASSERT_TRUE(stored);
-    http::VerifiedLogins memory;
-    const auto now = http::VerifiedLogins::Clock::now();
+    auth::VerifiedLogins memory;
+    const auto now = auth::VerifiedLogins::Clock::now();
     std::vector<std::thread> threads;
     std::array<bool, 8> results{};
     for (std::size_t i = 0; i < results.size(); ++i)
@@ -477,9 +477,9 @@ TEST(HashPasswordCommand, PrintsAHashThatVerifies) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     ASSERT_TRUE(run.out.ends_with("\n"));
     std::string why;
-    const auto stored = http::parse_password_hash(run.out.substr(0, run.out.size() - 1), why);
+    const auto stored = auth::parse_password_hash(run.out.substr(0, run.out.size() - 1), why);
     ASSERT_TRUE(stored) << run.out << why;
-    EXPECT_TRUE(http::verify_password(kHashedPassword, *stored));
+    EXPECT_TRUE(auth::verify_password(kHashedPassword, *stored));
     EXPECT_EQ(run.out.find(kHashedPassword), std::string::npos);
 
     for (const std::string input : {"", "\n", "with:colon\n"}) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace http {
+namespace auth {
 
 struct Right {
     std::string method; // upper case, or "*"
@@ -23,4 +23,10 @@ std::vector<Right> parse_rights(std::string_view list, std::vector<std::string>&
 // Whether `rights` allow `method` on the route registered as `route_path` ("/categeqp/:id").
 bool allows(const std::vector<Right>& rights, std::string_view method, std::string_view route_path);
 
-} // namespace http
+// The route's path as a right names it: up to its first parameter ("/categeqp/:id" -> "/categeqp").
+std::string_view right_path(std::string_view route_path);
+
+// The 403 answer's text: client "<user>" may not <METHOD> <path>.
+std::string forbidden_message(std::string_view user, std::string_view method, std::string_view path);
+
+} // namespace auth

@@ -1,12 +1,12 @@
 // Hashed passwords and the memory of verified logins; see password_hash.h.
-#include "http/password_hash.h"
+#include "auth/password_hash.h"
 
 #include <boost/beast/core/detail/base64.hpp>
 
 #include <algorithm>
 #include <charconv>
 
-namespace http {
+namespace auth {
 namespace {
 
 namespace base64 = boost::beast::detail::base64;
@@ -166,4 +166,4 @@ bool VerifiedLogins::verify(std::string_view user, std::string_view password, co
     return matches;
 }
 
-} // namespace http
+} // namespace auth

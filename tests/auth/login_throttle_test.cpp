@@ -1,6 +1,6 @@
 // The slowing of addresses that keep failing to log in: the rule on a clock moved by hand, then over HTTP,
 // a guessing client from one loopback address beside a correct one from another.
-#include "http/login_throttle.h"
+#include "auth/login_throttle.h"
 #include "support/manual_clock.h"
 #include "support/service_fixture.h"
 
@@ -11,7 +11,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using http::LoginThrottle;
+using auth::LoginThrottle;
 using testing_support::ManualClock;
 
 struct Throttle {

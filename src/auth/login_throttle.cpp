@@ -1,11 +1,11 @@
 // The slowing of an address that keeps failing to log in; see login_throttle.h.
-#include "http/login_throttle.h"
+#include "auth/login_throttle.h"
 
 #include <boost/asio/ip/address_v6.hpp>
 
 #include <algorithm>
 
-namespace http {
+namespace auth {
 namespace {
 
 constexpr std::chrono::minutes kWindow{1};
@@ -77,4 +77,4 @@ bool LoginThrottle::slowed(std::string_view address) {
     return found != addresses_.end() && found->second.slowed_until > now;
 }
 
-} // namespace http
+} // namespace auth

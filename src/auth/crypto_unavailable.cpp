@@ -1,9 +1,9 @@
 // The cryptographic primitives in a build without OpenSSL: none; see crypto.h.
-#include "http/crypto.h"
+#include "auth/crypto.h"
 
 #include <stdexcept>
 
-namespace http {
+namespace auth {
 namespace {
 
 [[noreturn]] void unavailable() {
@@ -43,4 +43,4 @@ bool same_bytes(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-} // namespace http
+} // namespace auth

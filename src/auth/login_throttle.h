@@ -17,6 +17,7 @@
 // The time is the server's clock: requests that are not slowed cost one atomic load.
 #pragma once
 
+#include "http/pacing.h"
 #include "timing/clock.h"
 
 #include <atomic>
@@ -30,12 +31,10 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace http {
+namespace auth {
 
-class LoginThrottle {
+class LoginThrottle final : public http::Pacing {
 public:
-    using time_point = timing::Clock::time_point;
-
     struct Limits {
         int failures_per_minute = 20; // 0: never slow
         std::chrono::milliseconds spacing{250};
@@ -53,7 +52,7 @@ public:
     bool failed(std::string_view address);
     // When a request from `address` that arrived at `now` may be processed: `now` itself unless the address
     // is slowed; nothing when its turn would come more than longest_wait later (the request is not taken).
-    std::optional<time_point> turn(std::string_view address, time_point now);
+    std::optional<time_point> turn(std::string_view address, time_point now) override;
     // Whether requests from `address` are slowed now (by the throttle's clock).
     bool slowed(std::string_view address);
 
@@ -79,4 +78,4 @@ private:
     std::atomic<time_point::rep> slowed_until_{time_point::min().time_since_epoch().count()};
 };
 
-} // namespace http
+} // namespace auth

@@ -1,5 +1,5 @@
 // The prepared HMAC-SHA256 against RFC 4231's test vectors, and from several threads at once.
-#include "http/crypto.h"
+#include "auth/crypto.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string hex(const http::Digest& digest) {
+std::string hex(const auth::Digest& digest) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     for (const unsigned char byte : digest) {
@@ -21,12 +21,12 @@ std::string hex(const http::Digest& digest) {
 
 TEST(Hmac, GivesTheStandardDigests) {
     // RFC 4231, test cases 2 and 6 (a key longer than SHA-256's block).
-    const http::Hmac jefe("Jefe");
+    const auth::Hmac jefe("Jefe");
     EXPECT_EQ(hex(jefe("what do ya want for nothing?")),
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
     EXPECT_EQ(hex(jefe("what do ya want for nothing?")), hex(jefe("what do ya want for nothing?")))
         << "the prepared key is not changed by a digest";
-    const http::Hmac long_key(std::string(131, '\xaa'));
+    const auth::Hmac long_key(std::string(131, '\xaa'));
     EXPECT_EQ(hex(long_key("Test Using Larger Than Block-Size Key - Hash Key First")),
               "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
 
