@@ -27,6 +27,7 @@ std::string text_in_quotes(std::string_view text) {
 class SqlServer final : public SqlDialect {
 public:
     std::string quote(std::string_view name) const override { return quoted(name, '[', ']'); }
+    std::string column_reference(std::string_view name) const override { return quote(name); }
     std::string_view caseless() const override { return {}; }
     std::string like_operand(const std::string& column) const override { return column; }
     bool upper_cases_patterns() const override { return false; }
@@ -74,6 +75,8 @@ public:
 class Sqlite final : public SqlDialect {
 public:
     std::string quote(std::string_view name) const override { return quoted(name, '"', '"'); }
+    // Brackets quote an identifier in SQLite too, and a bracketed name is always a column reference.
+    std::string column_reference(std::string_view name) const override { return quoted(name, '[', ']'); }
     std::string_view caseless() const override { return " COLLATE ZUPPER"; }
     std::string like_operand(const std::string& column) const override { return "ZUPPER(" + column + ")"; }
     bool upper_cases_patterns() const override { return true; }

@@ -1,6 +1,8 @@
 // What tells the two SQL dialects apart, in one place: how a name is quoted, how text is compared without
 // regard to case, how rows are bounded and paged, how values are written for the database to read. The
-// statement renderer (db/query.h) and the overview's selection write SQL only through these rules.
+// statement renderer (db/query.h), the only writer of SQL, writes through these rules alone; statements
+// to come (an INSERT answering its new row, OUTPUT on SQL Server and RETURNING on SQLite; an UPDATE by key)
+// add their dialect's part here beside the others.
 //
 // SQL Server compares text by the database's collation (usually without regard to case), and converts a
 // text parameter compared with a number or a date as it would a quoted literal. On SQLite the same
@@ -24,6 +26,9 @@ public:
 
     // The name as a quoted identifier; a closing quote inside it is doubled.
     virtual std::string quote(std::string_view name) const = 0;
+    // The name quoted so that it can only be read as a column, never as a text constant (SQLite reads a
+    // double-quoted name that matches no column as a text).
+    virtual std::string column_reference(std::string_view name) const = 0;
 
     // Written after a text comparison or ordering so that it disregards case (empty where the database's
     // collation does that by itself).
@@ -62,8 +67,8 @@ public:
     // The cheapest statement that reads from the database: what /ready runs.
     virtual std::string_view probe_statement() const = 0;
 
-    // Expressions the overview's selection computes: text concatenation, an expression as text of at most
-    // `length` characters, a Unicode text literal.
+    // Operations of a selection's expressions (db/selection.h): text concatenation, an expression as text
+    // of at most `length` characters, a Unicode text literal.
     virtual std::string_view concatenation() const = 0;
     virtual std::string text_of(const std::string& expression, int length) const = 0;
     virtual std::string text_literal(std::string_view text) const = 0;

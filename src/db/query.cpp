@@ -9,6 +9,45 @@
 
 namespace db {
 
+namespace sql {
+
+Expression column(std::string_view table, std::string_view name) {
+    return {Expression::Kind::column, table, name};
+}
+Expression loose_column(std::string_view name) {
+    return {Expression::Kind::loose_column, {}, name};
+}
+Expression integer(std::int64_t value) {
+    return {Expression::Kind::integer, {}, {}, value};
+}
+Expression text(std::string_view value) {
+    return {Expression::Kind::text, {}, value};
+}
+Expression national_text(std::string_view value) {
+    return {Expression::Kind::national_text, {}, value};
+}
+Expression sum(Expression left, Expression right) {
+    return {Expression::Kind::sum, {}, {}, 0, {std::move(left), std::move(right)}};
+}
+Expression concatenation(std::vector<Expression> parts) {
+    return {Expression::Kind::concatenation, {}, {}, 0, std::move(parts)};
+}
+Expression trimmed_end(Expression value) {
+    return {Expression::Kind::trimmed_end, {}, {}, 0, {std::move(value)}};
+}
+Expression as_text(Expression value, int length) {
+    return {Expression::Kind::as_text, {}, {}, length, {std::move(value)}};
+}
+Expression when_equal(Expression subject, Expression value, Expression then,
+                      std::optional<Expression> otherwise) {
+    Expression e{
+        Expression::Kind::when_equal, {}, {}, 0, {std::move(subject), std::move(value), std::move(then)}};
+    if (otherwise) e.parts.push_back(std::move(*otherwise));
+    return e;
+}
+
+} // namespace sql
+
 std::size_t Conditions::column(const FilterColumn& wanted) {
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].name == wanted.name && columns[i].kind == wanted.kind) return i;
@@ -49,6 +88,16 @@ std::string stars_to_percent(std::string pattern) {
 }
 
 namespace {
+
+// A text constant's characters between its quotes: a quote inside it doubled.
+std::string text_in_quotes_body(std::string_view text) {
+    std::string body;
+    for (const char c : text) {
+        if (c == '\'') body += '\'';
+        body += c;
+    }
+    return body;
+}
 
 // A pattern's characters that LIKE would read as wildcards, and the escape itself, escaped.
 std::string escape_like(std::string_view value) {
@@ -209,13 +258,76 @@ private:
     std::vector<Binding>& values_;
 };
 
+// A selection's expression; its operations nest as deep as the declaration writes them.
+std::string expression(const SqlDialect& rules, const Expression& e) {
+    using Kind = Expression::Kind;
+    std::string out;
+    switch (e.kind) {
+    case Kind::column:
+        return out.append(rules.quote(e.table)).append(".").append(rules.quote(e.name));
+    case Kind::loose_column:
+        return rules.column_reference(e.name);
+    case Kind::integer:
+        return std::to_string(e.number);
+    case Kind::text:
+        // Appended piece by piece: GCC 12 misreports `"'" + std::string&&` (-Wrestrict).
+        return out.append("'").append(text_in_quotes_body(e.name)).append("'");
+    case Kind::national_text:
+        return rules.text_literal(e.name);
+    case Kind::sum:
+        return out.append("(")
+            .append(expression(rules, e.parts[0]))
+            .append(" + ")
+            .append(expression(rules, e.parts[1]))
+            .append(")");
+    case Kind::concatenation:
+        for (std::size_t i = 0; i < e.parts.size(); ++i) {
+            if (i > 0) out += rules.concatenation();
+            out += expression(rules, e.parts[i]);
+        }
+        return out;
+    case Kind::trimmed_end:
+        return out.append("RTRIM(").append(expression(rules, e.parts[0])).append(")");
+    case Kind::as_text:
+        return rules.text_of(expression(rules, e.parts[0]), static_cast<int>(e.number));
+    case Kind::when_equal:
+        out.append("CASE WHEN ")
+            .append(expression(rules, e.parts[0]))
+            .append(" = ")
+            .append(expression(rules, e.parts[1]))
+            .append(" THEN ")
+            .append(expression(rules, e.parts[2]));
+        if (e.parts.size() > 3) out.append(" ELSE ").append(expression(rules, e.parts[3]));
+        return out.append(" END");
+    }
+    return out;
+}
+
+std::string selection(const SqlDialect& rules, const Selection& s) {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        if (i > 0) sql += ", ";
+        sql.append(expression(rules, s.columns[i].value))
+            .append(" AS ")
+            .append(rules.quote(s.columns[i].name));
+    }
+    sql.append(" FROM ").append(rules.quote(s.from));
+    for (const auto& join : s.joins)
+        sql.append(" INNER JOIN ")
+            .append(rules.quote(join.table))
+            .append(" ON ")
+            .append(expression(rules, join.left))
+            .append(" = ")
+            .append(expression(rules, join.right));
+    return sql;
+}
+
 // The quoted table, or the selection of its own with the table's name as its alias.
 std::string plain_source(const SqlDialect& rules, const Query& query) {
     auto name = rules.quote(query.table);
-    if (query.selection.empty()) return name;
+    if (query.selection == nullptr) return name;
     std::string source;
-    // Appended piece by piece: GCC 12 misreports `"(" + std::string&&` (-Wrestrict).
-    source.append("(").append(query.selection).append(") AS ").append(name);
+    source.append("(").append(selection(rules, *query.selection)).append(") AS ").append(name);
     return source;
 }
 

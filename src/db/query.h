@@ -1,8 +1,9 @@
-// A list's query as a value, and the one place that writes it as SQL: the source of its rows, the columns
-// selected, one tree of conditions, the ordering, the page. render_select and render_count give the
-// statement text for a dialect with the values to bind in the order of its "?" markers; bind binds them.
-// Only names from the query (which come from resource declarations and from the columns the database
-// reported) ever become statement text, quoted; every value a request supplies is a bound parameter.
+// A list's query as a value, and the one place that writes it as SQL: the source of its rows (a table, or a
+// selection of its own as data, db/selection.h), the columns selected, one tree of conditions, the ordering,
+// the page. render_select and render_count give the statement text for a dialect with the values to bind in
+// the order of its "?" markers; bind binds them. Only names from the query (which come from resource
+// declarations and from the columns the database reported) ever become statement text, quoted; every value a
+// request supplies is a bound parameter.
 //
 // The conditions: a row must meet every one of Conditions::all, each a node of one tree. The nodes are
 // those of a client's `$filter` (comparisons joined by and, or, not; in lists; startswith and contains)
@@ -20,6 +21,7 @@
 
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/selection.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -120,9 +122,9 @@ struct Page {
 };
 
 struct Query {
-    std::string_view table;           // the table; for a selection of its own, the name it goes by
-    std::string selection;            // that selection's SELECT in the dialect's SQL, or empty for the table
-    std::vector<std::string> columns; // the database's names of the columns selected; empty: all of them
+    std::string_view table;               // the table; for a selection of its own, the name it goes by
+    const Selection* selection = nullptr; // that selection (db/selection.h), or null for the table
+    std::vector<std::string> columns;     // the database's names of the columns selected; empty: all of them
     Distinct distinct = Distinct::none;
     Conditions where;
     std::vector<Ordering> order;

@@ -58,18 +58,13 @@ ResultSet Model::select(const http::QueryDict& query, const ListOptions& options
     return result;
 }
 
-// The resource's own selection in the connection's dialect (a view), or empty for its table.
-std::string Model::own_selection() const {
-    return resource_.view ? resource_.view(db::sql_dialect(connection_.dialect())) : std::string();
-}
-
 // The list's query: the resource's table or its own selection, every column but the withheld ones, the
 // rows its filters and the options select; a view's rows distinct and newest first.
 db::Query Model::list_query(const http::QueryDict& query, const ListOptions& options,
                             bool& columns_remembered) {
     db::Query list;
     list.table = resource_.table;
-    list.selection = own_selection();
+    list.selection = resource_.view;
     if (resource_.view) {
         list.distinct = db::Distinct::rows;
         list.order.push_back({std::string(resource_.order_desc), true, false});
@@ -192,7 +187,7 @@ const PublishedColumns& Model::published_columns(bool& remembered) {
     remembered = false;
     db::Query source;
     source.table = resource_.table;
-    source.selection = own_selection();
+    source.selection = resource_.view;
     auto probe = connection_.connection().prepare(db::render_columns(connection_.dialect(), source));
     probe->step();
     PublishedColumns published;

@@ -73,7 +73,6 @@ private:
     void page(db::Query& query, const ListOptions& options, const PublishedColumns& published);
     std::int64_t count(const db::Query& query);
     const PublishedColumns& published_columns(bool& remembered);
-    std::string own_selection() const;
 
     const Resource& resource_;
     db::Lease connection_;

@@ -2,7 +2,7 @@
 // controller serve all six by reading these declarations.
 #pragma once
 
-#include "db/dialect.h"
+#include "db/selection.h"
 
 #include <span>
 #include <string>
@@ -19,10 +19,10 @@ struct Resource {
     // Columns of the table that never leave the service (matched without regard to case): the list
     // names every other column the table has.
     std::span<const std::string_view> withheld = {};
-    // A selection of its own in place of the table: its SELECT statement in the connection's dialect.
-    // The filters compare the columns it names; its rows are made distinct and ordered by `order_desc`,
-    // descending, before the row bound applies.
-    std::string (*view)(const db::SqlDialect&) = nullptr;
+    // A selection of its own in place of the table (db/selection.h), which the data layer writes in the
+    // connection's dialect. The filters compare the columns it names; its rows are made distinct and
+    // ordered by `order_desc`, descending, before the row bound applies.
+    const db::Selection* view = nullptr;
     std::string_view order_desc = {};
     // A column whose values tell the rows apart where there is no key: pages are ordered by it last, so
     // that their order is stable.

@@ -7,7 +7,7 @@
 // ERP installations keep GNT and Saída in different tables of the four (the direction of an invoice as
 // often in NatFiscal as in Notas), so these two are named without a table and the database finds them;
 // it refuses the selection only when a name is in none of the tables or in more than one.
-#include "db/dialect.h"
+#include "db/selection.h"
 #include "resources/resource.h"
 
 namespace resources {
@@ -38,41 +38,32 @@ constexpr std::string_view kFilters[] = {"NotaN\u00BA", "MARCA",       "Raz\u00E
                                          "C\u00F3digo", "NFe_chave",   "RespNF",     "NFe_NumProtocolo",
                                          "CFOP",        "NF_Cancelou", "NF_Imprimiu"};
 
-// A column named without its table, which the database must find in exactly one of the joined tables.
-// Brackets quote an identifier in both dialects; SQLite would take a double-quoted name that matches no
-// column for a text literal, so a missing Saída would silently count every invoice as incoming, whereas
-// a bracketed one is always a column reference and is refused when missing.
-std::string unqualified(std::string_view name) {
-    return db::sql_dialect(db::Dialect::sql_server).quote(name);
-}
-
-std::string select(const db::SqlDialect& d) {
-    const auto q = [&d](std::string_view name) { return d.quote(name); };
-    const auto col = [&](const Column& c) { return q(c.table) + "." + q(c.name); };
-    // Text of at most 30 characters, as the code's parts are converted.
-    const auto text30 = [&d](const std::string& e) { return d.text_of(e, 30); };
-    const std::string concat(d.concatenation());
-    const std::string sim = d.text_literal("Sim");
-
-    std::string sql = "SELECT ";
+// The selection: the columns above under their own names, the three computed ones, the four tables joined.
+db::Selection selection() {
+    using namespace db::sql;
+    db::Selection s{"Notas",
+                    {{"PessoaFJ", column("Notas", "IdPess"), column("PessoaFJ", "IdPess")},
+                     {"Estados", column("PessoaFJ", "ESTADO"), column("Estados", "Estado")},
+                     {"NatFiscal", column("Notas", "CodNat"), column("NatFiscal", "CodNatF")}},
+                    {}};
     for (const auto& c : kColumns)
-        sql += col(c) + " AS " + q(c.name) + ", ";
-    const std::string group = std::string("(") + unqualified(kGnt) + " + CASE WHEN " + unqualified(kSaida) +
-                              " = 1 THEN 4 ELSE 0 END)";
-    sql += "RTRIM(" + text30(group) + concat + "'.'" + concat + "RTRIM(" +
-           text30(col({"NatFiscal", "C\u00F3digo"})) + ")) AS " + q("CFOP") + ", ";
-    sql += "CASE WHEN " + col({"Notas", "Cancelada"}) + " = 1 THEN " + sim + " END AS " + q("NF_Cancelou") +
-           ", ";
-    sql += "CASE WHEN " + col({"Notas", "Imprimiu"}) + " = 1 THEN " + sim + " END AS " + q("NF_Imprimiu");
-    sql += " FROM " + q("Notas");
-    sql += " INNER JOIN " + q("PessoaFJ") + " ON " + col({"Notas", "IdPess"}) + " = " +
-           col({"PessoaFJ", "IdPess"});
-    sql += " INNER JOIN " + q("Estados") + " ON " + col({"PessoaFJ", "ESTADO"}) + " = " +
-           col({"Estados", "Estado"});
-    sql += " INNER JOIN " + q("NatFiscal") + " ON " + col({"Notas", "CodNat"}) + " = " +
-           col({"NatFiscal", "CodNatF"});
-    return sql;
+        s.columns.push_back({column(c.table, c.name), c.name});
+    // The operation group plus 4 for an outgoing invoice, and the nature's code, each as text of at most
+    // 30 characters, as the code's parts are converted.
+    const auto group =
+        sum(loose_column(kGnt), when_equal(loose_column(kSaida), integer(1), integer(4), integer(0)));
+    s.columns.push_back(
+        {trimmed_end(concatenation(
+             {as_text(group, 30), text("."), trimmed_end(as_text(column("NatFiscal", "C\u00F3digo"), 30))})),
+         "CFOP"});
+    s.columns.push_back(
+        {when_equal(column("Notas", "Cancelada"), integer(1), national_text("Sim")), "NF_Cancelou"});
+    s.columns.push_back(
+        {when_equal(column("Notas", "Imprimiu"), integer(1), national_text("Sim")), "NF_Imprimiu"});
+    return s;
 }
+
+const db::Selection kSelection = selection();
 
 } // namespace
 
@@ -81,7 +72,7 @@ const Resource ViewNotas001{.name = "ViewNotas001",
                             .table = "ViewNotas001",
                             .key = "",
                             .filters = kFilters,
-                            .view = select,
+                            .view = &kSelection,
                             .order_desc = "NotaN\u00BA",
                             .row_key = "IdNota"};
 

@@ -24,11 +24,14 @@ db::Query table(std::string_view name) {
     return query;
 }
 
+// A selection of its own: two columns of a table, under their names.
+const db::Selection kAb{"T", {}, {{db::sql::column("T", "x"), "a"}, {db::sql::column("T", "y"), "b"}}};
+
 // The overview's shape: a selection of its own, its rows distinct, newest first.
 db::Query view() {
     db::Query query;
     query.table = "V";
-    query.selection = "SELECT 1 AS a, 2 AS b";
+    query.selection = &kAb;
     query.distinct = db::Distinct::rows;
     query.order = {{"a", true, false}};
     return query;
@@ -109,8 +112,10 @@ const Case kCases[] = {
          return query;
      },
      false,
-     "SELECT DISTINCT TOP 500 * FROM (SELECT 1 AS a, 2 AS b) AS [V] WHERE [b] = ? ORDER BY [a] DESC",
-     "SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS \"V\" WHERE \"b\" = ? COLLATE ZUPPER ORDER BY \"a\" "
+     "SELECT DISTINCT TOP 500 * FROM (SELECT [T].[x] AS [a], [T].[y] AS [b] FROM [T]) AS [V] WHERE [b] = ? "
+     "ORDER BY [a] DESC",
+     "SELECT DISTINCT * FROM (SELECT \"T\".\"x\" AS \"a\", \"T\".\"y\" AS \"b\" FROM \"T\") AS \"V\" WHERE "
+     "\"b\" = ? COLLATE ZUPPER ORDER BY \"a\" "
      "DESC "
      "LIMIT 500",
      {text("2")},
@@ -151,9 +156,11 @@ const Case kCases[] = {
          return query;
      },
      true,
-     "SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS [V] WHERE [UFE_SG] = ?) AS "
+     "SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT [T].[x] AS [a], [T].[y] AS [b] FROM [T]) AS [V] "
+     "WHERE [UFE_SG] = ?) AS "
      "counted",
-     "SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS \"V\" WHERE \"UFE_SG\" = ? "
+     "SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT \"T\".\"x\" AS \"a\", \"T\".\"y\" AS \"b\" FROM "
+     "\"T\") AS \"V\" WHERE \"UFE_SG\" = ? "
      "COLLATE "
      "ZUPPER) AS counted",
      {text("SP")},
@@ -167,10 +174,12 @@ const Case kCases[] = {
          return query;
      },
      false,
-     "SELECT [b] FROM (SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS [V]) AS [V] ORDER BY [a] DESC "
+     "SELECT [b] FROM (SELECT DISTINCT * FROM (SELECT [T].[x] AS [a], [T].[y] AS [b] FROM [T]) AS [V]) AS "
+     "[V] ORDER BY [a] DESC "
      "OFFSET ? "
      "ROWS FETCH NEXT ? ROWS ONLY",
-     "SELECT \"b\" FROM (SELECT DISTINCT * FROM (SELECT 1 AS a, 2 AS b) AS \"V\") AS \"V\" ORDER BY \"a\" "
+     "SELECT \"b\" FROM (SELECT DISTINCT * FROM (SELECT \"T\".\"x\" AS \"a\", \"T\".\"y\" AS \"b\" FROM "
+     "\"T\") AS \"V\") AS \"V\" ORDER BY \"a\" "
      "DESC "
      "LIMIT ? OFFSET ?",
      {integer(0), integer(3)},
@@ -204,12 +213,45 @@ TEST(Query, ColumnsProbeAndDeleteByKey) {
     EXPECT_EQ(db::render_columns(Dialect::sql_server, table("PessoaFJ")), "SELECT TOP 0 * FROM [PessoaFJ]");
     EXPECT_EQ(db::render_columns(Dialect::sqlite, table("PessoaFJ")), "SELECT * FROM \"PessoaFJ\" LIMIT 0");
     EXPECT_EQ(db::render_columns(Dialect::sql_server, view()),
-              "SELECT TOP 0 * FROM (SELECT 1 AS a, 2 AS b) AS [V]");
+              "SELECT TOP 0 * FROM (SELECT [T].[x] AS [a], [T].[y] AS [b] FROM [T]) AS [V]");
     const auto mssql = db::render_delete(Dialect::sql_server, "CategEQP", "IdCatEQP", 7);
     EXPECT_EQ(mssql.sql, "DELETE FROM [CategEQP] WHERE [IdCatEQP] = ?");
     EXPECT_EQ(mssql.values, std::vector<Binding>{integer(7)});
     EXPECT_EQ(db::render_delete(Dialect::sqlite, "CategEQP", "IdCatEQP", 7).sql,
               "DELETE FROM \"CategEQP\" WHERE \"IdCatEQP\" = ?");
+}
+
+// Every operation of a selection's expressions, nested, over a join, in each dialect: names quoted by the
+// dialect, a column without its table bracketed in both, constants as the declaration wrote them.
+TEST(Query, JoinedSelectionWithComputedColumns) {
+    namespace sql = db::sql;
+    const auto group =
+        sql::sum(sql::loose_column("G"), sql::when_equal(sql::loose_column("S\xC3\xAD"), sql::integer(1),
+                                                         sql::integer(4), sql::integer(0)));
+    const db::Selection joined{
+        "N",
+        {{"P", sql::column("N", "IdP"), sql::column("P", "Id")},
+         {"E", sql::column("P", "UF"), sql::column("E", "UF")}},
+        {{sql::column("N", "Id"), "Id"},
+         {sql::trimmed_end(sql::concatenation({sql::as_text(group, 30), sql::text("it's"),
+                                               sql::trimmed_end(sql::as_text(sql::column("E", "C"), 5))})),
+          "Code"},
+         {sql::when_equal(sql::column("N", "X"), sql::integer(1), sql::national_text("Sim")), "Mark"}}};
+    db::Query query;
+    query.table = "J";
+    query.selection = &joined;
+    EXPECT_EQ(
+        db::render_columns(Dialect::sql_server, query),
+        "SELECT TOP 0 * FROM (SELECT [N].[Id] AS [Id], RTRIM(CONVERT(nvarchar(30), ([G] + CASE WHEN "
+        "[S\xC3\xAD] = 1 THEN 4 ELSE 0 END)) + 'it''s' + RTRIM(CONVERT(nvarchar(5), [E].[C]))) AS [Code], "
+        "CASE WHEN [N].[X] = 1 THEN N'Sim' END AS [Mark] FROM [N] INNER JOIN [P] ON [N].[IdP] = [P].[Id] "
+        "INNER JOIN [E] ON [P].[UF] = [E].[UF]) AS [J]");
+    EXPECT_EQ(
+        db::render_columns(Dialect::sqlite, query),
+        "SELECT * FROM (SELECT \"N\".\"Id\" AS \"Id\", RTRIM(SUBSTR(CAST(([G] + CASE WHEN [S\xC3\xAD] = 1 "
+        "THEN 4 ELSE 0 END) AS TEXT), 1, 30) || 'it''s' || RTRIM(SUBSTR(CAST(\"E\".\"C\" AS TEXT), 1, 5))) "
+        "AS \"Code\", CASE WHEN \"N\".\"X\" = 1 THEN 'Sim' END AS \"Mark\" FROM \"N\" INNER JOIN \"P\" ON "
+        "\"N\".\"IdP\" = \"P\".\"Id\" INNER JOIN \"E\" ON \"P\".\"UF\" = \"E\".\"UF\") AS \"J\" LIMIT 0");
 }
 
 TEST(Query, IdentifiersQuotedWithClosingQuoteDoubled) {
