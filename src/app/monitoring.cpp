@@ -98,7 +98,7 @@ void write_database_errors(http::Exposition& out) {
     out.family("zorvel_db_errors_total",
                "Database failures, by SQLSTATE class (its first two characters), \"sqlite\" for SQLite.",
                "counter");
-    for (const auto& [error_class, count] : db::error_class_counts())
+    for (const auto& [error_class, count] : db::failure_registry().counts())
         out.sample("zorvel_db_errors_total", {{"class", error_class}}, count);
 }
 

@@ -13,7 +13,7 @@
 // the answer and kept for the log, where the whole reason goes at warning). It runs on a worker thread.
 //
 // /metrics writes the HTTP counters (http::Metrics), the pool's counts and the database failures by
-// SQLSTATE class (db::error_class_counts), on the I/O thread: it only reads atomics and takes the pool's
+// SQLSTATE class (db::failure_registry), on the I/O thread: it only reads atomics and takes the pool's
 // lock for a moment.
 #pragma once
 

@@ -11,6 +11,8 @@
 #include "timing/clock.h"
 
 #include <any>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -30,7 +32,8 @@ enum class ErrorKind {
     // 08, HYT00, HYT01, a connection the driver found dead), or an SQLite file can no longer be read as a
     // database (I/O error, corruption, not a database, cannot open).
     link_lost,
-    // The connection's own time limit stopped the statement (Overtime): nothing is wrong with either.
+    // The connection's own time limit (Connection::limit_time) stopped the statement (kOvertime): nothing
+    // is wrong with either, and the same work may run again without a limit.
     timed_out,
     // The statement named a column the table does not have (any more): SQL Server's error 207. SQLite
     // tells this apart from its other refusals by message only, and reports it as `refused`.
@@ -53,11 +56,8 @@ struct Error : std::runtime_error {
     ErrorKind kind = ErrorKind::other;
 };
 
-// A statement stopped because the connection's time limit (Connection::limit_time) passed. Nothing is
-// wrong with the connection or the statement: the same work may be run again without a limit.
-struct Overtime : Error {
-    Overtime() : Error("the statement ran past its time limit", {}, 0, ErrorKind::timed_out) {}
-};
+// The message of a statement stopped by its connection's time limit (ErrorKind::timed_out).
+inline constexpr std::string_view kOvertime = "the statement ran past its time limit";
 
 // SQL Server type families, as far as they decide how a value is written out.
 enum class TypeKind {
@@ -145,9 +145,9 @@ public:
     // Frees what the connection holds only to be faster (an SQLite page cache); it stays usable.
     virtual void release_memory() {}
     // Limits how long the connection's statements may run, until the limit is lifted (nullopt): a
-    // statement still running at `deadline` stops with db::Overtime, and one that would wait for a lock
-    // fails at once instead. False when the backend cannot stop a statement in time (a driver call that
-    // waits on a server); nothing is limited then.
+    // statement still running at `deadline` stops with a db::Error of kind timed_out, and one that would wait
+    // for a lock fails at once instead. False when the backend cannot stop a statement in time (a driver call
+    // that waits on a server); nothing is limited then.
     virtual bool limit_time(std::optional<timing::Deadline> deadline) {
         (void)deadline;
         return false;
@@ -170,16 +170,31 @@ ErrorKind odbc_error_kind(std::string_view sqlstate, long native);
 
 // The database failures the backends raised since the process started, by class: an ODBC SQLSTATE's class
 // (its first two characters), kSqliteErrorClass for SQLite, kUnknownErrorClass for a state without a class.
-// The backends note each failure where they raise it (not Overtime, the connection's own time limit);
-// noting is a relaxed atomic increment. Only classes noted at least once are listed.
+// The backends note each failure where they raise it (not a stop by the connection's own time limit);
+// noting is a relaxed atomic increment. The process keeps one registry of them (failure_registry), which
+// /metrics reads; it is the data layer's only state shared by all its connections.
 inline constexpr std::string_view kSqliteErrorClass = "sqlite";
 inline constexpr std::string_view kUnknownErrorClass = "unknown";
-void note_odbc_error(std::string_view sqlstate) noexcept;
-void note_sqlite_error() noexcept;
 struct ErrorClassCount {
     std::string error_class;
     std::uint64_t count = 0;
 };
-std::vector<ErrorClassCount> error_class_counts();
+
+class FailureRegistry {
+public:
+    void note_odbc_error(std::string_view sqlstate) noexcept;
+    void note_sqlite_error() noexcept;
+    // The classes noted at least once, in the order of their names (SQLSTATE classes, then SQLite's and
+    // the unknown one).
+    std::vector<ErrorClassCount> counts() const;
+
+private:
+    // The SQLSTATE classes (two characters of 0-9 and A-Z), then SQLite's, then those without a class.
+    static constexpr std::size_t kStateClasses = 36 * 36;
+    std::array<std::atomic<std::uint64_t>, kStateClasses + 2> counts_{};
+};
+
+// The process's registry of database failures.
+FailureRegistry& failure_registry() noexcept;
 
 } // namespace db

@@ -18,13 +18,11 @@ constexpr long kSqliteNotadb = 26;
 // SQL Server: "Invalid column name '%.*ls'."
 constexpr long kSqlserverInvalidColumn = 207;
 
-// The failures by class: the SQLSTATE classes (two characters of 0-9 and A-Z), then SQLite's, then those
-// without a class.
+// Where each class is counted in FailureRegistry::counts_.
 constexpr std::string_view kClassCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::size_t kStateClasses = kClassCharacters.size() * kClassCharacters.size();
 constexpr std::size_t kSqliteSlot = kStateClasses;
 constexpr std::size_t kUnknownSlot = kStateClasses + 1;
-std::array<std::atomic<std::uint64_t>, kStateClasses + 2> noted_failures{};
 
 std::size_t class_slot(std::string_view sqlstate) {
     if (sqlstate.size() < 2) return kUnknownSlot;
@@ -59,18 +57,19 @@ ErrorKind odbc_error_kind(std::string_view sqlstate, long native) {
     return ErrorKind::other;
 }
 
-void note_odbc_error(std::string_view sqlstate) noexcept {
-    noted_failures[class_slot(sqlstate)].fetch_add(1, std::memory_order_relaxed);
+void FailureRegistry::note_odbc_error(std::string_view sqlstate) noexcept {
+    counts_[class_slot(sqlstate)].fetch_add(1, std::memory_order_relaxed);
 }
 
-void note_sqlite_error() noexcept {
-    noted_failures[kSqliteSlot].fetch_add(1, std::memory_order_relaxed);
+void FailureRegistry::note_sqlite_error() noexcept {
+    counts_[kSqliteSlot].fetch_add(1, std::memory_order_relaxed);
 }
 
-std::vector<ErrorClassCount> error_class_counts() {
+std::vector<ErrorClassCount> FailureRegistry::counts() const {
+    static_assert(FailureRegistry::kStateClasses == kStateClasses);
     std::vector<ErrorClassCount> out;
-    for (std::size_t slot = 0; slot < noted_failures.size(); ++slot) {
-        const auto count = noted_failures[slot].load(std::memory_order_relaxed);
+    for (std::size_t slot = 0; slot < counts_.size(); ++slot) {
+        const auto count = counts_[slot].load(std::memory_order_relaxed);
         if (count == 0) continue;
         std::string name;
         if (slot == kSqliteSlot)
@@ -83,6 +82,11 @@ std::vector<ErrorClassCount> error_class_counts() {
         out.push_back({std::move(name), count});
     }
     return out;
+}
+
+FailureRegistry& failure_registry() noexcept {
+    static FailureRegistry registry;
+    return registry;
 }
 
 } // namespace db

@@ -75,7 +75,7 @@ void fail(SQLSMALLINT type, SQLHANDLE handle, std::string_view context) {
     const auto first = main_record(records);
     const std::string state = first ? first->state : std::string();
     const long native = first ? first->native : 0;
-    note_odbc_error(state);
+    failure_registry().note_odbc_error(state);
     throw Error(std::string(context) + diagnostic_message(records), state, native,
                 odbc_error_kind(state, native));
 }

@@ -12,7 +12,11 @@ std::unique_ptr<Connection> open(const Params& params) {
     return open_sqlserver(params);
 }
 
-std::optional<platform::FileStamp> database_file(const Params& params) noexcept {
+bool runs_in_process(const Params& params) noexcept {
+    return params.dialect == Dialect::sqlite;
+}
+
+std::optional<StorageState> storage_state(const Params& params) noexcept {
     if (params.dialect != Dialect::sqlite) return std::nullopt;
     std::filesystem::path path;
     try {
@@ -20,7 +24,9 @@ std::optional<platform::FileStamp> database_file(const Params& params) noexcept 
     } catch (...) {
         return std::nullopt;
     }
-    return platform::file_stamp(path);
+    const auto file = platform::file_stamp(path);
+    if (!file) return std::nullopt;
+    return StorageState(*file);
 }
 
 void close_connection(std::unique_ptr<Connection>& conn) noexcept {

@@ -29,13 +29,30 @@ struct Params {
 // which never holds the password; nothing stays open after a failure.
 std::unique_ptr<Connection> open(const Params& params);
 
-// The state of the database file the parameters name (SQLite), taken now: which file is at the path
-// (device and inode, or volume and file index), its size and its time. A connection keeps the file it
-// opened even when another is put at its path (a restored copy moved over it) or the file is deleted, and
-// SQLite may keep pages it read while a copy was being written over the file: the pool compares this
-// with what it last saw to tell when its connections no longer read the database. Empty for SQL Server,
-// whose restores and failovers break the link instead, and for a file that cannot be found.
-std::optional<platform::FileStamp> database_file(const Params& params) noexcept;
+// What the pool asks of the backend about where a database is kept.
+//
+// Whether the database runs inside the process (SQLite): its statements run on the process's own cores.
+bool runs_in_process(const Params& params) noexcept;
+
+// The state of the database's storage, taken now, where the backend has storage the process can look at:
+// for SQLite, which file is at the path (device and inode, or volume and file index), its size and its
+// time. A connection keeps the file it opened even when another is put at its path (a restored copy moved
+// over it) or the file is deleted, and SQLite may keep pages it read while a copy was being written over
+// the file: the pool compares this with what it last saw to tell when its connections no longer read the
+// database. Empty for SQL Server, whose restores and failovers break the link instead, and for a file that
+// cannot be found.
+class StorageState {
+public:
+    explicit StorageState(const platform::FileStamp& file) : file_(file) {}
+    // The same storage (the same file at the path), whatever was written to it since.
+    bool same_storage(const StorageState& other) const { return file_.same_file(other.file_); }
+    // The same storage, unchanged since.
+    bool same_state(const StorageState& other) const { return file_.same_state(other.file_); }
+
+private:
+    platform::FileStamp file_;
+};
+std::optional<StorageState> storage_state(const Params& params) noexcept;
 
 // Closes the connection if it is open and releases it; does nothing when conn is empty. Never throws: it
 // runs while owners are destroyed, where a failing close has nobody to report to.

@@ -184,7 +184,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse,
     // Taken before a connection is opened: a file put at the path after this and before the opening makes
     // the connection older than what the pool sees next, and it is only replaced once more, never kept on
     // a file that is no longer the database.
-    auto file = database_file(params);
+    auto file = storage_state(params);
     Entries doomed; // destroyed after the lock is released
     std::unique_lock lock(mutex_);
     const auto now = options_.clock->now();
@@ -204,7 +204,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse,
     note_file(file);
     const auto deadline = now + wait.value_or(options_.wait_timeout);
     bool waited = false;
-    const auto limit = params.dialect == Dialect::sqlite
+    const auto limit = runs_in_process(params)
                            ? std::min(options_.max_connections, options_.max_local_connections)
                            : options_.max_connections;
     for (;;) {
@@ -235,7 +235,7 @@ Lease Pool::acquire(const Params& params, Reuse reuse,
             ++wait_timeouts_;
             throw Error("all " + std::to_string(limit) + " database connections are in use");
         }
-        note_file(database_file(params)); // the file may have been replaced while this waited
+        note_file(storage_state(params)); // the file may have been replaced while this waited
     }
     ++open_;
     const auto generation = generation_;
@@ -269,14 +269,14 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
     entry->reset_statements();
     if (std::exchange(entry->time_limited, false)) entry->connection->limit_time(std::nullopt);
     const bool wrote = std::exchange(entry->writing, false);
-    const auto file = wrote ? database_file(entry->key) : std::nullopt;
+    const auto file = wrote ? storage_state(entry->key) : std::nullopt;
     std::unique_ptr<PooledConnection> closing; // closed after the lock is released
     const std::lock_guard lock(mutex_);
     if (wrote) {
         --writers_;
         // The file changed by this lease's own write is still the database: its new state is taken in,
         // so that no connection is thought out of date for it.
-        if (file && file_state_ && file->same_file(*file_state_) && current_ && entry->key == *current_)
+        if (file && file_state_ && file->same_storage(*file_state_) && current_ && entry->key == *current_)
             file_state_ = file;
     }
     const auto now = options_.clock->now();
@@ -301,11 +301,11 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
     room_.notify_one();
 }
 
-void Pool::note_file(const std::optional<platform::FileStamp>& now) {
+void Pool::note_file(const std::optional<StorageState>& now) {
     // While one of our leases writes, the file's size and time change by our own doing: only another file
     // at the path (or none) tells then.
     const bool same = now && file_state_
-                          ? (writers_ > 0 ? now->same_file(*file_state_) : now->same_state(*file_state_))
+                          ? (writers_ > 0 ? now->same_storage(*file_state_) : now->same_state(*file_state_))
                           : !now && !file_state_;
     if (!same) ++file_generation_;
     file_state_ = now;

@@ -9,7 +9,7 @@
 // connection whose link was lost (Connection::link_lost) is closed when its lease ends. Two leases never hold
 // the same connection.
 //
-// For a database that is a file (SQLite) every lease looks at the file at the path (database_file): when
+// For a database that is a file (SQLite) every lease looks at the file at the path (storage_state): when
 // another file is there, or none, or the file changed while none of the pool's leases was writing to it
 // (a copy written over it), every connection opened before is closed instead of handed out, and the next
 // lease opens the file now there. A delete thus never reaches a file that is no longer the database, and
@@ -171,7 +171,7 @@ private:
     template <typename Predicate> void take_idle(Entries& doomed, Predicate doomed_if);
     // With the lock held: takes in the database file's state now; a change not of the pool's own
     // writing begins a new file generation, which retires every connection of an older one.
-    void note_file(const std::optional<platform::FileStamp>& now);
+    void note_file(const std::optional<StorageState>& now);
     void reap();
 
     const PoolOptions options_;
@@ -182,9 +182,9 @@ private:
     std::size_t open_ = 0;
     std::optional<Params> current_; // the key served now
     std::uint64_t generation_ = 0;  // raised by close_all: older connections close when they come back
-    std::optional<platform::FileStamp> file_state_; // the database file as last seen (SQLite)
-    std::uint64_t file_generation_ = 0;             // raised when another file (or content) is at the path
-    int writers_ = 0;                               // leases that may be writing to the database
+    std::optional<StorageState> file_state_; // the database file as last seen (SQLite)
+    std::uint64_t file_generation_ = 0;      // raised when another file (or content) is at the path
+    int writers_ = 0;                        // leases that may be writing to the database
     bool stopping_ = false;
     std::uint64_t opened_ = 0;
     std::uint64_t open_failures_ = 0;

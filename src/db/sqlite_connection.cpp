@@ -47,10 +47,11 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 [[noreturn]] void fail(Database& db) {
     // Nothing here interrupts a connection but its time limit.
-    if (sqlite3_errcode(db.handle) == SQLITE_INTERRUPT) throw Overtime();
+    if (sqlite3_errcode(db.handle) == SQLITE_INTERRUPT)
+        throw Error(std::string(kOvertime), {}, 0, ErrorKind::timed_out);
     const int code = sqlite3_extended_errcode(db.handle);
     const auto kind = sqlite_error_kind(code);
-    note_sqlite_error();
+    failure_registry().note_sqlite_error();
     if (kind == ErrorKind::link_lost) db.link_lost = true;
     throw Error(sqlite3_errmsg(db.handle), {}, code, kind);
 }
@@ -391,7 +392,7 @@ private:
 std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     const std::string name = text::utf8_path(file);
     const auto failure = [&](std::string_view reason) {
-        note_sqlite_error();
+        failure_registry().note_sqlite_error();
         return Error("cannot open the SQLite database " + name + ": " + std::string(reason));
     };
     // Checked first so that names SQLite treats specially (":memory:", "") cannot open a scratch database.

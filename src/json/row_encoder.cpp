@@ -197,7 +197,8 @@ private:
     void write_formatted(const Field& f, bool (*format)(std::string_view, ShortText&), const char* type) {
         ShortText text;
         if (!format(st_.text(f.index), text))
-            throw Error(std::string("Invalid stored ") + type + " value in field \"" + f.key + '"');
+            throw text::EncodingError(std::string("Invalid stored ") + type + " value in field \"" + f.key +
+                                      '"');
         sink_.string(text.view());
     }
 

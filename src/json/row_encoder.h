@@ -22,7 +22,7 @@
 #include <string>
 
 #include "db/connection.h"
-#include "json/error.h"
+#include "text/error.h"
 
 namespace json {
 
@@ -33,8 +33,9 @@ enum class Format { json, csv };
 // one are written, and the statement is left exhausted. With `max_rows`, at most that many are
 // written; true when a row was left unwritten (the statement is then positioned on it).
 //
-// Throws json::Error for a stored date, time or GUID that does not parse; db::Error from the statement passes
-// through. On any failure `out` is restored to its size on entry, so no partial answer is left behind.
+// Throws text::EncodingError for a stored date, time or GUID that does not parse; db::Error from the
+// statement passes through. On any failure `out` is restored to its size on entry, so no partial answer is
+// left behind.
 void encode_rows(db::Statement& st, std::string& out, Format format = Format::json);
 bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows, Format format = Format::json);
 

@@ -11,7 +11,6 @@
 #include "resources/model.h"
 #include "resources/options.h"
 #include "resources/texts.h"
-#include "json/error.h"
 #include "json/row_encoder.h"
 #include "json/writer.h"
 
@@ -121,10 +120,8 @@ struct Handlers {
             answer_rows(request, options, model.list(request.query(), options), response);
         } catch (const BadOption& e) {
             refuse(e, response);
-        } catch (const db::Overtime&) {
-            response.decline(Decline::too_slow);
-        } catch (const db::Error&) {
-            response.decline(Decline::not_now);
+        } catch (const db::Error& e) {
+            response.decline(e.kind == db::ErrorKind::timed_out ? Decline::too_slow : Decline::not_now);
         }
     }
 
@@ -150,7 +147,7 @@ struct Handlers {
                                          format);
             else
                 json::encode_rows(*result.rows, body, format);
-        } catch (const json::Error& e) {
+        } catch (const text::EncodingError& e) {
             log.error("list of " + std::string(resource.name) + " failed: " + e.what());
             throw http::ReportedError(e.what());
         }

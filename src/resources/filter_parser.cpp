@@ -6,6 +6,8 @@
 // apart from looking a name up in the column list.
 #include "resources/filter_parser.h"
 
+#include "resources/texts.h"
+
 #include "text/upper.h"
 #include "text/utf8.h"
 
@@ -13,6 +15,14 @@
 #include <chrono>
 
 namespace resources {
+namespace {
+
+// The filter's refusal, which names the option.
+BadOption refusal(const std::string& what) {
+    return BadOption(std::string(texts::kFilterOption) + ": " + what);
+}
+
+} // namespace
 
 using db::FilterColumn;
 using db::Literal;
@@ -127,13 +137,13 @@ public:
 
     std::size_t parse() {
         if (text_.size() > kMaxFilterBytes)
-            throw FilterError("the filter is longer than " + std::to_string(kMaxFilterBytes) + " bytes");
-        if (!text::is_valid_utf8(text_)) throw FilterError("the filter is not valid UTF-8");
+            throw refusal("the filter is longer than " + std::to_string(kMaxFilterBytes) + " bytes");
+        if (!text::is_valid_utf8(text_)) throw refusal("the filter is not valid UTF-8");
         // No database takes a NUL inside a text, and no other part of a filter can hold one.
         if (const auto nul = text_.find('\0'); nul != std::string_view::npos)
             fail("the filter holds a NUL character", nul, "");
         next();
-        if (token_.kind == TokenKind::end) throw FilterError("the filter is empty");
+        if (token_.kind == TokenKind::end) throw refusal("the filter is empty");
         const auto root = parse_any_of(0);
         if (token_.kind != TokenKind::end) fail("unexpected " + describe(token_), token_);
         return root;
@@ -231,10 +241,10 @@ private:
     }
 
     [[noreturn]] void fail(const std::string& message, const Token& token) const {
-        throw FilterError(message + " " + where(token.offset));
+        throw refusal(message + " " + where(token.offset));
     }
     [[noreturn]] void fail(const std::string& what, std::size_t offset, const std::string& rest) const {
-        throw FilterError(what + " " + where(offset) + rest);
+        throw refusal(what + " " + where(offset) + rest);
     }
 
     // ---- the tree
@@ -318,8 +328,8 @@ private:
         const auto& column = filter_.columns[node.column];
         if (column.kind != TypeKind::text && column.kind != TypeKind::fixed_text &&
             column.kind != TypeKind::unknown)
-            throw FilterError(std::string(function.text) + " needs a text column, and " +
-                              quoted(column.name) + " is a " + column_kind_name(column.kind) + " column");
+            throw refusal(std::string(function.text) + " needs a text column, and " + quoted(column.name) +
+                          " is a " + column_kind_name(column.kind) + " column");
         next();
         expect(TokenKind::comma, "\",\"");
         const Token value = token_;

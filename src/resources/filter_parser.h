@@ -28,9 +28,9 @@
 #pragma once
 
 #include "db/query.h"
+#include "resources/options.h"
 
 #include <cstddef>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -43,18 +43,14 @@ inline constexpr int kMaxFilterDepth = 32;
 // The most comparisons and values a filter holds, each value of an `in` list counted.
 inline constexpr int kMaxFilterTerms = 100;
 
-// A filter the client wrote wrongly. The message says what is wrong and where, in plain English
-// (`unknown column "Foo" at character 1`, `expected a value after "eq" at character 12`); of the filter's
-// own text it quotes names, keywords and punctuation (a name cut at 64 bytes), and no text value.
-struct FilterError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // Parses `text` against the columns a filter may name, its columns resolved and its values checked against
 // their kinds, into the tree of `into`; returns the index of the filter's root node (which the caller adds
-// to the conditions a row must meet). Throws FilterError for anything it cannot accept: bad syntax, an
+// to the conditions a row must meet). Throws BadOption for anything it cannot accept: bad syntax, an
 // unknown column, a value that does not suit its column, binary columns, the bounds above, text that is
-// not UTF-8.
+// not UTF-8. The message names the option and says what is wrong and where, in plain English
+// (`$filter: unknown column "Foo" at character 1`, `$filter: expected a value after "eq" at character 12`);
+// of the filter's own text it quotes names, keywords and punctuation (a name cut at 64 bytes), and no text
+// value.
 std::size_t parse_filter(std::string_view text, const std::vector<db::FilterColumn>& columns,
                          db::Conditions& into);
 

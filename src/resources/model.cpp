@@ -48,11 +48,10 @@ ResultSet Model::select(const http::QueryDict& query, const ListOptions& options
     db::bind(statement, rendered.values);
     try {
         result.empty = !statement.step();
-    } catch (const db::Overtime&) {
-        throw; // stopped, not changed: the statement stays
-    } catch (const db::Error&) {
-        // SQLite keeps a statement whose table changed under it; it is prepared afresh next time.
-        connection_.forget_statement(rendered.sql);
+    } catch (const db::Error& e) {
+        // SQLite keeps a statement whose table changed under it; it is prepared afresh next time. One
+        // stopped by the time limit is unchanged, and stays.
+        if (e.kind != db::ErrorKind::timed_out) connection_.forget_statement(rendered.sql);
         throw;
     }
     return result;
@@ -156,11 +155,7 @@ void Model::page(db::Query& list, const ListOptions& options, const PublishedCol
         std::vector<db::FilterColumn> columns;
         for (const auto& c : published.columns)
             columns.push_back({c.name, c.kind});
-        try {
-            list.where.all.push_back(parse_filter(*options.filter, columns, list.where));
-        } catch (const FilterError& e) {
-            throw BadOption(std::string(texts::kFilterOption) + ": " + e.what());
-        }
+        list.where.all.push_back(parse_filter(*options.filter, columns, list.where));
     }
 }
 

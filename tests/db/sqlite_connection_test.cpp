@@ -26,6 +26,16 @@ timing::Deadline steady_deadline(std::chrono::steady_clock::duration from_now) {
     return {clock.now() + from_now, &clock};
 }
 
+// Whether the step stopped at its connection's time limit, as a db::Error of kind timed_out.
+bool stopped_by_time_limit(db::Statement& statement) {
+    try {
+        statement.step();
+    } catch (const db::Error& e) {
+        return e.kind == db::ErrorKind::timed_out;
+    }
+    return false;
+}
+
 struct DeclaredType {
     const char* declared;
     TypeKind kind;
@@ -263,18 +273,18 @@ TEST_F(SqliteStatementTest, TimeLimitGoesByTheDeadlinesOwnClock) {
     clock.advance(std::chrono::seconds(2));
     counting->reset();
     counting->bind_int(1, 200'000);
-    EXPECT_THROW(counting->step(), db::Overtime);
+    EXPECT_TRUE(stopped_by_time_limit(*counting));
     connection->limit_time(std::nullopt);
 }
 
-// A statement still running at its connection's deadline stops with db::Overtime; the statement and the
-// connection stay usable, and once the limit is lifted the same statement runs to its end.
+// A statement still running at its connection's deadline stops with a db::Error of kind timed_out; the
+// statement and the connection stay usable, and once the limit is lifted the same statement runs to its end.
 TEST_F(SqliteStatementTest, TimeLimitStopsALongStatementAndLeavesItUsable) {
     auto counting = connection->prepare(
         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) SELECT count(*) FROM n");
     ASSERT_TRUE(connection->limit_time(steady_deadline(std::chrono::milliseconds(5))));
     counting->bind_int(1, 2'000'000'000);
-    EXPECT_THROW(counting->step(), db::Overtime);
+    EXPECT_TRUE(stopped_by_time_limit(*counting));
     // Work within the limit is not stopped.
     counting->reset();
     counting->bind_int(1, 10);
@@ -284,7 +294,7 @@ TEST_F(SqliteStatementTest, TimeLimitStopsALongStatementAndLeavesItUsable) {
     connection->limit_time(steady_deadline(-std::chrono::seconds(1)));
     counting->reset();
     counting->bind_int(1, 200'000);
-    EXPECT_THROW(counting->step(), db::Overtime);
+    EXPECT_TRUE(stopped_by_time_limit(*counting));
     connection->limit_time(std::nullopt);
     counting->reset();
     counting->bind_int(1, 200'000);
@@ -303,9 +313,8 @@ TEST_F(SqliteStatementTest, TimeLimitedReadFailsAtOnceOnALockedDatabase) {
     try {
         read->step();
         ADD_FAILURE() << "the read went through a held lock";
-    } catch (const db::Overtime&) {
-        ADD_FAILURE() << "a lock reported as an overrun";
     } catch (const db::Error& e) {
+        EXPECT_NE(e.kind, db::ErrorKind::timed_out) << "a lock reported as an overrun";
         EXPECT_EQ(e.native & 0xff, 5) << e.what(); // SQLITE_BUSY
     }
     // Well under the 5 s an unlimited read waits for the lock.

@@ -1,4 +1,4 @@
-// The row filter on any input: it parses or refuses with resources::FilterError, and whatever it renders, for
+// The row filter on any input: it parses or refuses with resources::BadOption, and whatever it renders, for
 // either dialect, is made of the listed columns' quoted names and the renderer's own fixed words only,
 // with one "?" per value: no byte of the input ever becomes statement text.
 #include "resources/filter_parser.h"
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     db::Conditions filter;
     try {
         filter.all.push_back(resources::parse_filter(input, columns(), filter));
-    } catch (const resources::FilterError& error) {
+    } catch (const resources::BadOption& error) {
         check(text::is_valid_utf8(error.what()));
         return 0;
     }

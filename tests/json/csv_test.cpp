@@ -185,7 +185,7 @@ TEST_F(CsvRows, MalformedStoredValueFailsAsTheJsonDoes) {
         try {
             json::encode_rows(*st, out, format);
             ADD_FAILURE() << "written: " << out;
-        } catch (const json::Error& e) {
+        } catch (const text::EncodingError& e) {
             EXPECT_STREQ(e.what(), "Invalid stored date value in field \"campoX\"");
         }
         EXPECT_EQ(out, "kept");

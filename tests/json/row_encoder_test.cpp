@@ -95,7 +95,7 @@ TEST_F(JsonRows, MalformedStoredValuesAreErrorsNamingTheField) {
         try {
             json::encode_rows(*st, out);
             ADD_FAILURE() << c.type << " value " << c.value << " accepted as " << out;
-        } catch (const json::Error& e) {
+        } catch (const text::EncodingError& e) {
             EXPECT_NE(std::string(e.what()).find("\"campoX\""), std::string::npos) << e.what();
         }
         EXPECT_EQ(out, "");

@@ -14,7 +14,7 @@ namespace {
 
 using FilterValue = db::Binding;
 using db::TypeKind;
-using resources::FilterError;
+using resources::BadOption;
 
 // The filter parsed alone, as the only condition of a query.
 db::Conditions parse(std::string_view text, const std::vector<db::FilterColumn>& columns) {
@@ -202,8 +202,8 @@ TEST_P(FilterRefusal, SaysWhatIsWrongAndWhere) {
     try {
         parse(GetParam().filter, columns());
         ADD_FAILURE() << "accepted: " << GetParam().filter;
-    } catch (const FilterError& error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().message) << GetParam().filter;
+    } catch (const BadOption& error) {
+        EXPECT_EQ(std::string(error.what()), "$filter: " + GetParam().message) << GetParam().filter;
     }
 }
 
@@ -298,17 +298,17 @@ std::string repeated(std::string_view piece, int count, std::string_view separat
 TEST(FilterBounds, NestingUpToTheDepthIsAcceptedOneMoreIsNot) {
     const auto nested = [](int depth) { return repeated("(", depth) + "Qtd eq 1" + repeated(")", depth); };
     EXPECT_NO_THROW(parse(nested(32), columns()));
-    EXPECT_THROW(parse(nested(33), columns()), FilterError);
+    EXPECT_THROW(parse(nested(33), columns()), BadOption);
     // not counts as a level too, alone and with parentheses
     EXPECT_NO_THROW(parse(repeated("not ", 32) + "Qtd eq 1", columns()));
-    EXPECT_THROW(parse(repeated("not ", 33) + "Qtd eq 1", columns()), FilterError);
-    EXPECT_THROW(parse(repeated("not (", 17) + "Qtd eq 1" + repeated(")", 17), columns()), FilterError);
+    EXPECT_THROW(parse(repeated("not ", 33) + "Qtd eq 1", columns()), BadOption);
+    EXPECT_THROW(parse(repeated("not (", 17) + "Qtd eq 1" + repeated(")", 17), columns()), BadOption);
     // deep nesting of any length ends in the same refusal, never in a deep recursion
     try {
         parse(repeated("(", 1999), columns());
         ADD_FAILURE() << "accepted";
-    } catch (const FilterError& error) {
-        EXPECT_STREQ(error.what(), "the filter nests deeper than 32 levels at character 33");
+    } catch (const BadOption& error) {
+        EXPECT_STREQ(error.what(), "$filter: the filter nests deeper than 32 levels at character 33");
     }
 }
 
@@ -317,14 +317,15 @@ TEST(FilterBounds, AtMostAHundredComparisonsAndValues) {
     const auto hundred = parse(repeated("Qtd eq 1", 100, " or "), columns());
     render(hundred, db::Dialect::sqlite, values);
     EXPECT_EQ(values.size(), 100u);
-    EXPECT_THROW(parse(repeated("Qtd eq 1", 101, " or "), columns()), FilterError);
+    EXPECT_THROW(parse(repeated("Qtd eq 1", 101, " or "), columns()), BadOption);
     // the values of a list count one by one
     EXPECT_NO_THROW(parse("Qtd in (" + repeated("1", 100, ",") + ")", columns()));
     try {
         parse("Qtd eq 1 and Qtd in (" + repeated("1", 100, ",") + ")", columns());
         ADD_FAILURE() << "accepted";
-    } catch (const FilterError& error) {
-        EXPECT_STREQ(error.what(), "the filter has more than 100 comparisons and values at character 220");
+    } catch (const BadOption& error) {
+        EXPECT_STREQ(error.what(),
+                     "$filter: the filter has more than 100 comparisons and values at character 220");
     }
 }
 
