@@ -20,6 +20,7 @@
 #include "db/pool.h"
 #include "http/metrics.h"
 #include "http/router.h"
+#include "http/texts.h"
 #include "logging/logging.h"
 #include "timing/clock.h"
 
@@ -29,7 +30,7 @@
 
 namespace app {
 
-inline constexpr std::chrono::seconds kReadyWithin{2};
+inline constexpr std::chrono::seconds kReadyWithin = http::texts::kReadyWithin;
 
 void register_monitoring(http::Router& router, const std::filesystem::path& settings_file,
                          std::shared_ptr<db::Pool> pool, std::shared_ptr<http::Metrics> metrics,

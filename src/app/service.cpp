@@ -118,15 +118,16 @@ std::vector<std::string> credential_problems(const settings::ApiCredentials& cre
         !credentials.user.empty() && (!credentials.password.empty() || !credentials.password_hash.empty());
     if (!api_user_set && (credentials.clients.empty() || !credentials.user.empty() ||
                           !credentials.password.empty() || !credentials.password_hash.empty()))
-        problems.push_back("ApiUser or ApiPassword is empty in " + text::utf8_path(settings_file) +
-                           ": every request will be refused");
+        problems.push_back(std::string(settings::kApiUserKey) + " or " +
+                           std::string(settings::kApiPasswordKey) + " is empty in " +
+                           text::utf8_path(settings_file) + ": every request will be refused");
     // Clients' credentials are cut at every ":", so such a password can never be sent.
     if (credentials.password.find(':') != std::string::npos)
-        problems.emplace_back(
-            "ApiPassword contains \":\", which Basic authentication cannot carry: no client can log in");
+        problems.push_back(std::string(settings::kApiPasswordKey) +
+                           " contains \":\", which Basic authentication cannot carry: no client can log in");
     if (credentials.user.find(':') != std::string::npos)
-        problems.emplace_back(
-            "ApiUser contains \":\", which Basic authentication cannot carry: no client can log in");
+        problems.push_back(std::string(settings::kApiUserKey) +
+                           " contains \":\", which Basic authentication cannot carry: no client can log in");
     return problems;
 }
 
@@ -234,7 +235,8 @@ void Service::start(const std::string& address, Ports ports) {
         listeners.push_back(
             {address, ports == Ports::any_free ? std::uint16_t(0) : listening.https_port, tls});
     } else if (!listening.certificate_file.empty()) {
-        log_.warning("CertificateFile is set but HttpsPort is not: HTTPS is off");
+        log_.warning(std::string(settings::kCertificateFileKey) + " is set but " +
+                     std::string(settings::kHttpsPortKey) + " is not: HTTPS is off");
     }
 
     auto server = std::make_unique<http::Server>(front_, log_, options_);

@@ -3,6 +3,7 @@
 // that answers with it and by the OpenAPI document that describes it).
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace http::texts {
@@ -22,6 +23,8 @@ inline constexpr std::string_view kPingPath = "/ping";
 inline constexpr std::string_view kReadyPath = "/ready";
 inline constexpr std::string_view kReady = "ready";
 inline constexpr std::string_view kNotReady = "not ready: ";
+// How long the probe takes at most, which the OpenAPI document says in words.
+inline constexpr std::chrono::seconds kReadyWithin{2};
 // The service's counters, in Prometheus's text exposition format, version 0.0.4.
 inline constexpr std::string_view kMetricsPath = "/metrics";
 inline constexpr std::string_view kContentTypeMetrics = "text/plain; version=0.0.4; charset=utf-8";

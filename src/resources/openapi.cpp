@@ -29,6 +29,7 @@
 #include <boost/json/value.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -636,10 +637,21 @@ bj::object ping_operation() {
     return op;
 }
 
+// A whole number of seconds in words: "two seconds".
+std::string in_words(std::chrono::seconds time) {
+    static constexpr const char* numbers[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                              "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+    const auto count = time.count();
+    std::string words = count >= 0 && count < static_cast<long long>(std::size(numbers))
+                            ? numbers[count]
+                            : std::to_string(count);
+    return words + (count == 1 ? " second" : " seconds");
+}
+
 bj::object ready_operation() {
-    auto op =
-        operation("ready", "Service", "Readiness probe",
-                  "Leases a database connection and runs a trivial statement on it, within two seconds.");
+    auto op = operation("ready", "Service", "Readiness probe",
+                        "Leases a database connection and runs a trivial statement on it, within " +
+                            in_words(http::texts::kReadyWithin) + ".");
     bj::object responses;
     responses["200"] = response("The database answers.",
                                 content(http::texts::kContentTypePlain, constant_text(http::texts::kReady)));

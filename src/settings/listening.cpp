@@ -13,7 +13,7 @@ namespace settings {
 namespace {
 
 // A port number: decimal digits only, 0 to 65535; `fallback` when the key is absent or empty.
-std::uint16_t port_value(const Profile& profile, const char* key, std::uint16_t fallback) {
+std::uint16_t port_value(const Profile& profile, std::string_view key, std::uint16_t fallback) {
     const auto value = profile.get(kSectionName, key);
     if (!value || value->empty()) return fallback;
     unsigned number = 0;
@@ -25,7 +25,7 @@ std::uint16_t port_value(const Profile& profile, const char* key, std::uint16_t 
     return static_cast<std::uint16_t>(number);
 }
 
-std::filesystem::path file_value(const Profile& profile, const char* key,
+std::filesystem::path file_value(const Profile& profile, std::string_view key,
                                  const std::filesystem::path& settings_file) {
     const auto value = profile.get(kSectionName, key);
     if (!value || value->empty()) return {};
@@ -43,17 +43,19 @@ Listening read_listening(const std::filesystem::path& settings_file) {
     // A file that is there but unreadable must not quietly fall back to the defaults: a shop that turned
     // plain HTTP off would find it on again.
     const Profile profile = Profile::load(settings_file);
-    listening.http_port = port_value(profile, "HttpPort", kDefaultHttpPort);
-    listening.https_port = port_value(profile, "HttpsPort", 0);
-    listening.certificate_file = file_value(profile, "CertificateFile", settings_file);
-    listening.private_key_file = file_value(profile, "PrivateKeyFile", settings_file);
-    listening.certificate_password = profile.get(kSectionName, "CertificatePassword").value_or("");
+    listening.http_port = port_value(profile, kHttpPortKey, kDefaultHttpPort);
+    listening.https_port = port_value(profile, kHttpsPortKey, 0);
+    listening.certificate_file = file_value(profile, kCertificateFileKey, settings_file);
+    listening.private_key_file = file_value(profile, kPrivateKeyFileKey, settings_file);
+    listening.certificate_password = profile.get(kSectionName, kCertificatePasswordKey).value_or("");
+    const std::string http(kHttpPortKey), https(kHttpsPortKey);
     if (listening.https_port != 0 && listening.certificate_file.empty())
-        throw Error("HttpsPort is set but CertificateFile is not: HTTPS needs a certificate");
+        throw Error(https + " is set but " + std::string(kCertificateFileKey) +
+                    " is not: HTTPS needs a certificate");
     if (listening.http_port == 0 && listening.https_port == 0)
-        throw Error("HttpPort is 0 and HttpsPort is not set: there is nothing to listen on");
+        throw Error(http + " is 0 and " + https + " is not set: there is nothing to listen on");
     if (listening.http_port == listening.https_port)
-        throw Error("HttpPort and HttpsPort are both " + std::to_string(listening.http_port) +
+        throw Error(http + " and " + https + " are both " + std::to_string(listening.http_port) +
                     ": plain HTTP and HTTPS need ports of their own");
     return listening;
 }

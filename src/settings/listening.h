@@ -8,10 +8,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace settings {
 
 inline constexpr std::uint16_t kDefaultHttpPort = 8082;
+
+// The keys, as the settings file spells them.
+inline constexpr std::string_view kHttpPortKey = "HttpPort";
+inline constexpr std::string_view kHttpsPortKey = "HttpsPort";
+inline constexpr std::string_view kCertificateFileKey = "CertificateFile";
+inline constexpr std::string_view kPrivateKeyFileKey = "PrivateKeyFile";
+inline constexpr std::string_view kCertificatePasswordKey = "CertificatePassword";
 
 struct Listening {
     std::uint16_t http_port = kDefaultHttpPort; // key HttpPort; 0: no plain HTTP

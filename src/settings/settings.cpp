@@ -69,7 +69,7 @@ std::string read_value(const std::filesystem::path& settings_file, std::string_v
 }
 
 std::string read_log_level(const std::filesystem::path& settings_file) noexcept {
-    return read_value(settings_file, "LogLevel");
+    return read_value(settings_file, kLogLevelKey);
 }
 
 } // namespace settings

@@ -52,6 +52,7 @@ struct ApiCredentials {
 };
 ApiCredentials read_api_credentials(const std::filesystem::path& settings_file) noexcept;
 
+inline constexpr std::string_view kLogLevelKey = "LogLevel";
 // The value of the key LogLevel; empty when it (or the file) is missing or unreadable.
 std::string read_log_level(const std::filesystem::path& settings_file) noexcept;
 
