@@ -4,7 +4,9 @@
 # (tests/docs/lint_openapi.py), which runs Redocly's CLI, installed with npm; python3-prometheus-client is
 # Prometheus's own parser, which the tests read GET /metrics with (tests/app/parse_metrics.py); clang and its runtime
 # libraries build the fuzz targets (scripts/fuzz.sh); dpkg-dev, adduser and systemd
-# (for systemd-analyze) build and test the Debian package (scripts/package.sh, tests/package/run.sh).
+# (for systemd-analyze) build and test the Debian package (scripts/package.sh, tests/package/run.sh);
+# chromium is the browser the API reference page is tested in (tests/docs/browser/). npm also fetches, at
+# build time, the page's library that web/docs/package-lock.json pins (CMakeLists.txt).
 # With --windows also the Windows cross-build and Wine, which the full test run needs, and the sources the
 # Windows build compiles or links: SQLite's amalgamation, and OpenSSL cross-built once into a cache folder
 # (a long build the first time).
@@ -17,7 +19,7 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
     libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev \
     unixodbc-dev tdsodbc \
     libgtest-dev libbenchmark-dev python3 python3-prometheus-client wrk curl ca-certificates \
-    dpkg-dev adduser systemd >/dev/null
+    dpkg-dev adduser systemd chromium >/dev/null
 # Redocly's CLI for the ctest OpenApiLint, at a pinned version in a folder of its own; installed again only
 # when that version is not there. Node.js and npm come from Debian unless a Node.js is already installed;
 # the 1.34 line of the CLI still runs on Debian 12's Node.js 18.
@@ -30,6 +32,17 @@ installed=$(REDOCLY_SUPPRESS_UPDATE_NOTICE=true "$redocly" --version 2>/dev/null
 if [ "$installed" != "$REDOCLY_VERSION" ]; then
     $SUDO npm install --prefix "$REDOCLY_DIR" --omit=dev --no-audit --no-fund --no-update-notifier \
         --loglevel=error "@redocly/cli@$REDOCLY_VERSION" >/dev/null
+fi
+# playwright-core for the browser test of the API reference page (tests/docs/browser/), at the version its
+# package-lock.json pins, in a folder of its own; installed again only when that lock changed. It drives
+# Debian's chromium (above); it downloads no browser of its own.
+BROWSER_TEST_DIR=/usr/local/lib/zorvel/docs-browser
+browser_lock="$(dirname "$0")/../tests/docs/browser/package-lock.json"
+if ! cmp -s "$browser_lock" "$BROWSER_TEST_DIR/package-lock.json"; then
+    $SUDO mkdir -p "$BROWSER_TEST_DIR"
+    $SUDO cp "$(dirname "$0")/../tests/docs/browser/package.json" "$browser_lock" "$BROWSER_TEST_DIR/"
+    $SUDO npm ci --prefix "$BROWSER_TEST_DIR" --ignore-scripts --no-audit --no-fund --no-update-notifier \
+        --loglevel=error >/dev/null
 fi
 [ "${1:-}" = "--windows" ] || exit 0
 # The Windows build (mingw-w64), its installer (wixl, and msitools' msibuild, which packaging/windows/build-msi.sh

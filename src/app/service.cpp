@@ -2,6 +2,7 @@
 #include "app/service.h"
 
 #include "app/connect.h"
+#include "app/docs_page.h"
 #include "app/monitoring.h"
 #include "app/version.h"
 #include "http/compression.h"
@@ -201,6 +202,7 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
         response.send(http::texts::kPong);
     });
     register_monitoring(front_.router(), settings_file_, pool_, options_.metrics, options_.clock, log_);
+    register_docs_page(front_.router());
     // Last: the document describes every route above, and its own.
     resources::register_openapi(front_.router(), kVersion);
     auto identities = read_credentials(settings_file_, log_, front_.router());

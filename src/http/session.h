@@ -307,7 +307,7 @@ private:
 
     // Writes the answer: the status line and headers, made here, then the body, in one gathering write
     // (the body is not copied). The headers come in a fixed order: Connection, Content-Type, the steps'
-    // headers as they added them, Content-Length (absent on a 204).
+    // headers as they added them, Content-Length (absent on a 204 and a 304, which have no body).
     void write(Response&& response, bool keep_alive, bool head) {
         keep_alive = Front::keeps_alive(response, keep_alive) && !server_.stopping;
         auto& h = head_;
@@ -320,7 +320,7 @@ private:
             h.append("Content-Type: ").append(response.content_type()).append("\r\n");
         for (const auto& [name, value] : response.headers)
             h.append(name).append(": ").append(value).append("\r\n");
-        if (response.status != 204) {
+        if (response.status != 204 && response.status != 304) {
             h += "Content-Length: ";
             append_number(h, response.body().size());
             h += "\r\n";

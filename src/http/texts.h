@@ -28,6 +28,8 @@ inline constexpr std::chrono::seconds kReadyWithin{2};
 // The service's counters, in Prometheus's text exposition format, version 0.0.4.
 inline constexpr std::string_view kMetricsPath = "/metrics";
 inline constexpr std::string_view kContentTypeMetrics = "text/plain; version=0.0.4; charset=utf-8";
+// The API reference page (src/app/docs_page.h), and the path its files are served below.
+inline constexpr std::string_view kDocsPath = "/docs";
 inline constexpr std::string_view kTooManyRequests =
     "Maximum number of concurrent connections exceeded.  Please try again later";
 // The answer (503, plain text, with Retry-After) to a login that needs the slow password hash while the

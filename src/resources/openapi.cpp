@@ -686,6 +686,35 @@ bj::object document_operation() {
     return op;
 }
 
+bj::object docs_operation() {
+    auto op = operation("docs", "Service", "This document as a page to read and try it in a browser",
+                        "An interactive reference of this document (Swagger UI), served by the service "
+                        "itself with all its files: open it in a browser, which asks for the credentials. "
+                        "A call made with its Try it out goes to this service with them.");
+    bj::object responses;
+    responses["200"] = response("The page.", text_content({{"type", "string"}}));
+    responses["304"] = response("The page has not changed since the copy whose ETag the If-None-Match "
+                                "header names.");
+    add_responses(op, std::move(responses), false);
+    return op;
+}
+
+bj::object docs_file_operation(std::string_view path) {
+    auto op = operation("docs_file", "Service", "A file of the page",
+                        "The page's scripts, style sheets and images, named after their contents: they "
+                        "never change, and may be kept for good.");
+    op["parameters"] = path_parameters(path, "The file's name, as the page names it.");
+    bj::object responses;
+    responses["200"] = response("The file.");
+    responses["304"] = response("The file has not changed since the copy whose ETag the If-None-Match "
+                                "header names.");
+    responses["404"] =
+        response("No file of the page has this name; the connection is closed after this answer.",
+                 text_content(constant_text(http::texts::kNotFound)));
+    add_responses(op, std::move(responses), false);
+    return op;
+}
+
 // The resource and the operation a registered route serves, as the resources declare their routes.
 struct ServedOperation {
     const Resource* resource;
@@ -707,6 +736,9 @@ bj::object describe(const http::RegisteredRoute& route) {
     if (route.method == "GET" && route.path == http::texts::kReadyPath) return ready_operation();
     if (route.method == "GET" && route.path == http::texts::kMetricsPath) return metrics_operation();
     if (route.method == "GET" && route.path == kOpenApiPath) return document_operation();
+    if (route.method == "GET" && route.path == http::texts::kDocsPath) return docs_operation();
+    if (route.method == "GET" && route.path.starts_with(std::string(http::texts::kDocsPath) + "/:"))
+        return docs_file_operation(route.path);
     throw std::logic_error("the OpenAPI document has no description of the route " + route.method + " " +
                            route.path);
 }

@@ -243,8 +243,11 @@ TEST_F(OpenApiDocument, DescribesEveryRegisteredRouteAndNothingElse) {
         for (const auto& [method, op] : item.as_object())
             documented.insert(upper(std::string(method)) + " " + std::string(path));
     EXPECT_EQ(documented, served);
-    // The six resources with their four routes each, the probes, the metrics and the document itself.
-    EXPECT_EQ(served.size(), 6u * 4u + 4u);
+    // The six resources with their four routes each, the probes, the metrics, the document itself, and the
+    // page that shows it with its files.
+    EXPECT_EQ(served.size(), 6u * 4u + 6u);
+    EXPECT_TRUE(served.contains("GET /docs"));
+    EXPECT_TRUE(served.contains("GET /docs/{file}"));
     EXPECT_TRUE(served.contains("GET /ready"));
     EXPECT_TRUE(served.contains("GET /metrics"));
     EXPECT_TRUE(served.contains("GET /openapi.json"));
