@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # Lists from the demo database over 32 keep-alive connections (wrk), each for DURATION seconds (10):
 # small and 500-row results, with and without filters, then the list options: chosen columns, the first
-# and the eighth page, a $filter on the key, CSV, and gzip. Prints requests/s, p99 and bytes per URL.
+# and the eighth page, a $filter on the key, CSV, then the 500 persons as they are, for a client that
+# accepts only gzip and for one that accepts zstd. Prints requests/s, p99 and bytes per URL.
+# With "encodings", only the last three.
+#
+#     bench/lists.sh [encodings]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/demo/build-demo-db.sh" "$bench_dir/demo.db" >/dev/null
 start_service $'Driver=SQLite\nDataBase=demo.db'
+encoded() { # encoded ACCEPT-ENCODING: /pessoafj for a client that sends it
+    bytes=$(curl -s -H "$bench_auth" -H "Accept-Encoding: $1" "http://127.0.0.1:8082/pessoafj" | wc -c)
+    echo "GET /pessoafj with Accept-Encoding: $1 ($bytes bytes on the wire)"
+    run_wrk "http://127.0.0.1:8082/pessoafj" "Accept-Encoding: $1"
+}
+if [ "${1:-}" = "encodings" ]; then
+    bytes=$(curl -s -H "$bench_auth" "http://127.0.0.1:8082/pessoafj" | wc -c)
+    echo "GET /pessoafj ($bytes bytes)"
+    run_wrk "http://127.0.0.1:8082/pessoafj"
+    encoded gzip
+    encoded "gzip, deflate, br, zstd"
+    exit 0
+fi
 for url in "/categeqp" "/categeqp?GrupoEQP=IMPRESSORA" "/bancos" "/bairros?UFE_SG=SP" \
            "/pessoafj" "/viewnotas001" "/viewnotas001?ESTADO=SP&CFOP=5.*"; do
     bytes=$(curl -s -H "$bench_auth" "http://127.0.0.1:8082$url" | wc -c)
@@ -19,6 +36,5 @@ for url in '/pessoafj?$select=IdPess,CNPJ,Raz%C3%A3o&$top=500' '/pessoafj?$top=5
     echo "GET $url ($bytes bytes)"
     run_wrk "http://127.0.0.1:8082$url"
 done
-bytes=$(curl -s -H "$bench_auth" -H 'Accept-Encoding: gzip' "http://127.0.0.1:8082/pessoafj" | wc -c)
-echo "GET /pessoafj with Accept-Encoding: gzip ($bytes bytes on the wire)"
-run_wrk "http://127.0.0.1:8082/pessoafj" "Accept-Encoding: gzip"
+encoded gzip
+encoded "gzip, deflate, br, zstd"

@@ -2,17 +2,19 @@
 #
 # Debian ships OpenSSL only as libraries for Linux, so scripts/fetch-openssl.sh cross-builds Debian's own
 # source package with mingw-w64, once, into ZORVEL_OPENSSL_DIR (include/, lib/libssl.a, lib/libcrypto.a
-# and a stamp file). Pinned here:
+# and a stamp file; scripts/debian-source.sh holds what it shares with the other cross-builds). Pinned here:
 #   source package     openssl 3.0.20-1~deb12u2 (Debian 12 "bookworm", main), fetched with apt-get source
 #                      from a deb-src entry for the same archive as the system's packages
 #   files              SHA-256 below, checked by the script before anything is unpacked
 #   configure line     ZORVEL_OPENSSL_CONFIGURE, static libraries only
-# The stamp records all of these; a folder whose stamp differs is not used (the build goes without HTTPS
-# and says so), so a changed pin rebuilds rather than links a stale library.
+# The stamp records all of these; a folder whose stamp differs is not used (cmake/mingw-cross-build.cmake):
+# the build goes without HTTPS and says so.
 #
 # Used by cmake/windows.cmake, and as a script by scripts/fetch-openssl.sh:
 #   cmake -DZORVEL_OPENSSL_DIR=<folder> -P cmake/openssl-mingw.cmake   (fails unless the folder is usable)
 #   cmake -DZORVEL_OPENSSL_PRINT_STAMP=ON -P cmake/openssl-mingw.cmake (prints the expected stamp)
+
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-cross-build.cmake)
 
 set(ZORVEL_OPENSSL_VERSION 3.0.20)
 set(ZORVEL_OPENSSL_DEBIAN_VERSION 3.0.20-1~deb12u2)
@@ -31,19 +33,9 @@ set(ZORVEL_OPENSSL_STAMP
 
 # Sets `found` to TRUE when the folder holds a finished build of the pinned source.
 function(zorvel_find_openssl_mingw found)
-    set(${found} FALSE PARENT_SCOPE)
-    set(stamp_file ${ZORVEL_OPENSSL_DIR}/zorvel-openssl.stamp)
-    if(NOT EXISTS ${stamp_file} OR NOT EXISTS ${ZORVEL_OPENSSL_DIR}/lib/libssl.a
-       OR NOT EXISTS ${ZORVEL_OPENSSL_DIR}/lib/libcrypto.a OR NOT EXISTS ${ZORVEL_OPENSSL_DIR}/include/openssl/ssl.h)
-        return()
-    endif()
-    file(READ ${stamp_file} stamp)
-    string(STRIP "${stamp}" stamp)
-    if(NOT stamp STREQUAL ZORVEL_OPENSSL_STAMP)
-        message(STATUS "${ZORVEL_OPENSSL_DIR} holds another OpenSSL build (${stamp}); not used")
-        return()
-    endif()
-    set(${found} TRUE PARENT_SCOPE)
+    zorvel_check_cross_build(ok ${ZORVEL_OPENSSL_DIR} zorvel-openssl.stamp "${ZORVEL_OPENSSL_STAMP}"
+                             lib/libssl.a lib/libcrypto.a include/openssl/ssl.h)
+    set(${found} ${ok} PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -12,9 +12,14 @@
 # OpenSSL (HTTPS) is linked statically from the cross-build scripts/fetch-openssl.sh leaves in
 # ZORVEL_OPENSSL_DIR (pinned in cmake/openssl-mingw.cmake). Without it the build serves plain HTTP only,
 # and a settings file with HttpsPort fails the start with a message saying so.
+#
+# zstd and libdeflate (compressed answers) are linked statically from the cross-build
+# scripts/fetch-compressors.sh leaves in ZORVEL_COMPRESSORS_DIR (pinned in cmake/compressors-mingw.cmake);
+# the build needs them.
 
 include(${CMAKE_CURRENT_LIST_DIR}/sqlite-amalgamation.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/openssl-mingw.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/compressors-mingw.cmake)
 
 set(ZORVEL_BOOST_INCLUDE /usr/include CACHE PATH "Folder whose boost/ subfolder holds the Boost headers")
 if(NOT EXISTS ${ZORVEL_BOOST_INCLUDE}/boost/version.hpp)
@@ -62,3 +67,15 @@ else()
     message(STATUS "OpenSSL for Windows not in ${ZORVEL_OPENSSL_DIR} (scripts/fetch-openssl.sh): "
                    "this build serves plain HTTP only")
 endif()
+
+zorvel_find_compressors_mingw(ZORVEL_COMPRESSORS_FOUND)
+if(NOT ZORVEL_COMPRESSORS_FOUND)
+    message(FATAL_ERROR "zstd and libdeflate for Windows not in ${ZORVEL_COMPRESSORS_DIR}: "
+                        "run scripts/fetch-compressors.sh")
+endif()
+message(STATUS "zstd ${ZORVEL_ZSTD_DEBIAN_VERSION}, libdeflate ${ZORVEL_LIBDEFLATE_DEBIAN_VERSION}: "
+               "linked from ${ZORVEL_COMPRESSORS_DIR}")
+add_library(zorvel_compressors INTERFACE)
+target_include_directories(zorvel_compressors SYSTEM INTERFACE ${ZORVEL_COMPRESSORS_DIR}/include)
+target_link_libraries(zorvel_compressors INTERFACE ${ZORVEL_COMPRESSORS_DIR}/lib/libzstd.a
+                      ${ZORVEL_COMPRESSORS_DIR}/lib/libdeflate.a)

@@ -8,8 +8,8 @@
 # chromium is the browser the API reference page is tested in (tests/docs/browser/). npm also fetches, at
 # build time, the page's library that web/docs/package-lock.json pins (CMakeLists.txt).
 # With --windows also the Windows cross-build and Wine, which the full test run needs, and the sources the
-# Windows build compiles or links: SQLite's amalgamation, and OpenSSL cross-built once into a cache folder
-# (a long build the first time).
+# Windows build compiles or links: SQLite's amalgamation, and OpenSSL, zstd and libdeflate cross-built once
+# into cache folders (a long build the first time, for OpenSSL).
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -17,7 +17,7 @@ $SUDO apt-get update -qq
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config \
     libboost1.81-dev libicu-dev libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev \
-    unixodbc-dev tdsodbc \
+    libzstd-dev libdeflate-dev unixodbc-dev tdsodbc \
     libgtest-dev libbenchmark-dev python3 python3-prometheus-client wrk curl ca-certificates \
     dpkg-dev adduser systemd chromium >/dev/null
 # Redocly's CLI for the ctest OpenApiLint, at a pinned version in a folder of its own; installed again only
@@ -53,6 +53,9 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
 # SQLite's source for the Windows build; without it that build serves SQL Server only.
 $SUDO "$(dirname "$0")/fetch-sqlite.sh" ||
     echo "install-deps: SQLite's source not fetched; the Windows build will serve SQL Server only" >&2
+# zstd and libdeflate cross-built from Debian's source packages for the Windows build's compressed answers,
+# once (under a minute); that build needs them.
+$SUDO "$(dirname "$0")/fetch-compressors.sh"
 # OpenSSL cross-built from Debian's source package for the Windows build's HTTPS, once (it is kept in a
 # cache folder); without it that build serves plain HTTP only.
 $SUDO "$(dirname "$0")/fetch-openssl.sh" ||

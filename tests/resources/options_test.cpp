@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -258,8 +259,9 @@ TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {
     EXPECT_EQ(get("/categeqp?$format=xml").status, 400);
 }
 
-// A large answer goes compressed to the clients that ask, and inflates to the same bytes; small answers
-// and other clients get the bytes as they are.
+// A large answer goes compressed to the clients that ask, and decodes to the same bytes; small answers
+// and other clients get the bytes as they are. gzip is inflated by zlib, both codings by curl, a client no
+// one here wrote.
 TEST_F(ListOptions, LargeAnswersAreCompressedForClientsThatAsk) {
     const auto get = [](const std::string& target, const std::string& encoding) {
         return db_->service().client().send(
@@ -278,11 +280,43 @@ TEST_F(ListOptions, LargeAnswersAreCompressedForClientsThatAsk) {
         EXPECT_FALSE(plain.has("Content-Encoding"));
         EXPECT_FALSE(plain.has("Vary"));
         EXPECT_EQ(get(target, "gzip;q=0").body, plain.body);
+        const auto smaller = get(target, "gzip, deflate, br, zstd");
+        EXPECT_EQ(smaller.header("Content-Encoding"), "zstd");
+        EXPECT_EQ(smaller.header("Vary"), "Accept-Encoding");
+        EXPECT_EQ(smaller.header("Content-Type"), plain.header("Content-Type"));
+        EXPECT_LT(smaller.body.size(), plain.body.size() / 3);
+        // Answered as they are, but another header would have been answered otherwise.
+        for (const char* refused : {"identity", "zstd;q=0, gzip;q=0", "br"}) {
+            const auto as_is = get(target, refused);
+            EXPECT_EQ(as_is.body, plain.body) << refused;
+            EXPECT_FALSE(as_is.has("Content-Encoding")) << refused;
+            EXPECT_EQ(as_is.header("Vary"), "Accept-Encoding") << refused;
+        }
+        for (const char* encoding : {"", "gzip"}) {
+            testing_files::TempFolder folder;
+            const auto body = folder.path() / "body";
+            const auto head = folder.path() / "head";
+            const std::string command =
+                "curl -s --compressed -o " + body.string() + " -D " + head.string() + " -H '" +
+                auth_header().substr(0, auth_header().size() - 2) + "'" +
+                (*encoding ? std::string(" -H 'Accept-Encoding: ") + encoding + "'" : std::string()) +
+                " 'http://127.0.0.1:" + std::to_string(db_->service().port()) + target + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            std::ifstream head_file(head), body_file(body, std::ios::binary);
+            const std::string head_text((std::istreambuf_iterator<char>(head_file)), {});
+            const std::string decoded((std::istreambuf_iterator<char>(body_file)), {});
+            EXPECT_NE(head_text.find(*encoding ? "Content-Encoding: gzip" : "Content-Encoding: zstd"),
+                      std::string::npos)
+                << head_text;
+            EXPECT_EQ(decoded, plain.body) << target << " " << encoding;
+        }
     }
     const auto small = get("/categeqp?GrupoEQP=notebook", "gzip");
     EXPECT_EQ(small.body, R"([{"idcateqp":1,"grupoeqp":"NOTEBOOK","nivel":3}])");
     EXPECT_FALSE(small.has("Content-Encoding"));
+    EXPECT_FALSE(small.has("Vary"));
     EXPECT_FALSE(get("/nothing", "gzip").has("Content-Encoding"));
+    EXPECT_FALSE(get("/nothing", "zstd").has("Content-Encoding"));
 }
 
 TEST_F(ListOptions, WithoutOptionsTheAnswerIsUnchanged) {

@@ -209,6 +209,8 @@ fi
 sqlite3 "$folder/zorvel.db" <<'SQL'
 CREATE TABLE "CategEQP" ("IdCatEQP" int NOT NULL PRIMARY KEY, "GrupoEQP" varchar(40), "Ativo" bit);
 INSERT INTO "CategEQP" VALUES (1, 'Informática', 1), (2, 'Impressão', 0), (3, 'INFORMÁTICA', 1);
+WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+INSERT INTO "CategEQP" SELECT i, 'Categoria ' || (i % 23), i % 2 FROM n;
 SQL
 settings "Driver=SQLite" "DataBase=zorvel.db"
 if grep -aq "has no SQLite support" "$folder/WinZorvelAPI.exe"; then
@@ -218,6 +220,19 @@ else
     check "GET /categeqp?GrupoEQP=informática from SQLite: both spellings, JSON" eval \
         'get "/categeqp?GrupoEQP=inform%C3%A1tica" -u "$user:$password" && status_is 200 &&
          body_is "[{\"idcateqp\":1,\"grupoeqp\":\"Inform\\u00E1tica\",\"ativo\":true},{\"idcateqp\":3,\"grupoeqp\":\"INFORM\\u00C1TICA\",\"ativo\":true}]"'
+    # curl decodes what the service compressed: zstd for a client that accepts it, gzip for one that
+    # accepts only gzip, both the same bytes as the plain answer.
+    compressed_ok() {
+        curl -s -m 10 -o "$work/plain" -u "$user:$password" "http://127.0.0.1:$port/categeqp" &&
+            [ "$(wc -c <"$work/plain")" -gt 8000 ] &&
+            for encoding in "zstd" "gzip"; do
+                curl -s -m 10 --compressed -H "Accept-Encoding: $encoding" -D "$work/head" -o "$work/decoded" \
+                    -u "$user:$password" "http://127.0.0.1:$port/categeqp" &&
+                    grep -qix "content-encoding: $encoding"$'\r' "$work/head" &&
+                    cmp -s "$work/plain" "$work/decoded" || return 1
+            done
+    }
+    check "GET /categeqp of 394 rows: zstd and gzip decode to the plain answer" compressed_ok
 fi
 
 pause_ok() {
