@@ -2,6 +2,7 @@
 // and checked, the login made with its timeout; and open_sqlserver, the backend's entry for db::open.
 // Statements: odbc_statement.h; handles and failures: odbc_handles.h.
 #include "db/odbc_connection.h"
+#include "db/odbc_browser.h"
 #include "db/odbc_handles.h"
 #include "db/odbc_statement.h"
 #include "db/odbc_wide_text.h"
@@ -9,6 +10,7 @@
 #include "db/statement_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -63,6 +65,22 @@ std::vector<std::string> installed_drivers(SQLHENV env) {
     return names;
 }
 
+// A named instance whose port no Browser gives fails here, within the login's time and naming the instance
+// (see odbc_browser.h); the driver then asks the Browser itself, which answers at once.
+void check_instance_answers(const Target& target) {
+    const ServerAddress address = resolve_server(target.server, target.default_port);
+    if (address.instance.empty()) return;
+    const auto answer =
+        ask_browser(address.host, address.instance, std::chrono::seconds(target.login_timeout_seconds));
+    if (answer.outcome != Browsed::silent) return;
+    constexpr std::string_view state = "08001";
+    failure_registry().note_odbc_error(state);
+    throw Error(describe(target) + "the SQL Server Browser service at " + address.host + " (UDP " +
+                    std::to_string(kBrowserPort) + ") did not answer for the instance \"" + address.instance +
+                    "\": no instance of that name runs there, or the Browser service is stopped or blocked",
+                std::string(state), 0, ErrorKind::link_lost);
+}
+
 } // namespace
 
 std::unique_ptr<Connection> open(const Target& requested) {
@@ -85,6 +103,7 @@ std::unique_ptr<Connection> open(const Target& requested) {
         throw Error("the SQL Server ODBC driver is not installed: " + target.driver +
                     " is missing (Debian package tdsodbc)");
     const Wide connection = to_wide(connection_string(target));
+    check_instance_answers(target);
     session->dbc = DbcHandle::allocate(session->env.get());
     const auto timeout = static_cast<SQLULEN>(target.login_timeout_seconds);
     check(SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout),

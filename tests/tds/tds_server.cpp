@@ -11,6 +11,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -19,12 +20,18 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tds {
 namespace {
@@ -438,6 +445,105 @@ bool Server::wait_for_closed(int count, std::chrono::milliseconds limit) const {
 }
 void Server::drop_connections() {
     impl_->drop_connections();
+}
+
+// ---- The Browser ----
+
+BrowserPortLock::BrowserPortLock() {
+    fd_ = ::open("/tmp/zorvel-1434.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw std::runtime_error("cannot open /tmp/zorvel-1434.lock");
+    while (::flock(fd_, LOCK_EX) != 0)
+        if (errno != EINTR) throw std::runtime_error("cannot lock /tmp/zorvel-1434.lock");
+}
+
+BrowserPortLock::~BrowserPortLock() {
+    ::close(fd_); // releases the lock
+}
+
+class Browser::Impl {
+public:
+    Impl() : socket_(io_) {
+        namespace asio = boost::asio;
+        using asio::ip::udp;
+        const udp::endpoint here(asio::ip::make_address("127.0.0.1"), 1434);
+        boost::system::error_code error;
+        socket_.open(udp::v4(), error);
+        if (!error) socket_.bind(here, error);
+        if (error)
+            throw std::runtime_error("the scripted Browser cannot bind UDP 127.0.0.1:1434: " +
+                                     error.message());
+        receive();
+        thread_ = std::thread([this] { io_.run(); });
+    }
+
+    ~Impl() {
+        io_.stop();
+        thread_.join();
+    }
+
+    void add_instance(std::string name, unsigned short port) {
+        const std::lock_guard lock(mutex_);
+        instances_.emplace_back(std::move(name), port);
+    }
+
+    std::vector<std::string> requests() const {
+        const std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void receive() {
+        socket_.async_receive_from(boost::asio::buffer(buffer_), sender_,
+                                   [this](const boost::system::error_code& error, std::size_t length) {
+                                       if (error) return;
+                                       answer(std::string_view(buffer_.data(), length));
+                                       receive();
+                                   });
+    }
+
+    void answer(std::string_view datagram) {
+        std::string reply;
+        {
+            const std::lock_guard lock(mutex_);
+            if (datagram.empty() || datagram[0] != 0x04) {
+                requests_.push_back("OTHER " + std::to_string(datagram.empty() ? -1 : datagram[0]));
+                return;
+            }
+            std::string_view name = datagram.substr(1);
+            if (const auto nul = name.find('\0'); nul != std::string_view::npos) name = name.substr(0, nul);
+            requests_.push_back("CLNT_UCAST_INST " + std::string(name));
+            for (const auto& [known, port] : instances_) {
+                if (!equals_ignoring_case(known, name)) continue;
+                const std::string text = "ServerName;" + std::string(kServerName) + ";InstanceName;" + known +
+                                         ";IsClustered;No;Version;16.0.1000.6;tcp;" + std::to_string(port) +
+                                         ";;";
+                Bytes out;
+                out.u8(0x05).u16(static_cast<std::uint16_t>(text.size())).raw(text);
+                reply = out.str();
+            }
+        }
+        if (reply.empty()) return; // an unknown name: no answer at all
+        boost::system::error_code ignored;
+        socket_.send_to(boost::asio::buffer(reply), sender_, 0, ignored);
+    }
+
+    boost::asio::io_context io_;
+    boost::asio::ip::udp::socket socket_;
+    std::array<char, 2048> buffer_{};
+    boost::asio::ip::udp::endpoint sender_;
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, unsigned short>> instances_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
+};
+
+Browser::Browser() : impl_(std::make_unique<Impl>()) {}
+Browser::~Browser() = default;
+void Browser::add_instance(std::string name, unsigned short port) {
+    impl_->add_instance(std::move(name), port);
+}
+std::vector<std::string> Browser::requests() const {
+    return impl_->requests();
 }
 
 } // namespace tds

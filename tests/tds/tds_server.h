@@ -120,4 +120,41 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The machine-wide lock of UDP port 1434, the SQL Server Browser's. FreeTDS asks that port and no other, so
+// a test that answers there, or that needs nobody to answer there, holds this lock for as long: tests of
+// every checkout on the machine take it, and so never hear each other's Browser. Waits for the lock
+// (flock on /tmp/zorvel-1434.lock, the file the scripts take with flock(1) too).
+class BrowserPortLock {
+public:
+    BrowserPortLock();
+    ~BrowserPortLock();
+    BrowserPortLock(const BrowserPortLock&) = delete;
+    BrowserPortLock& operator=(const BrowserPortLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// A scripted SQL Server Browser on UDP 127.0.0.1:1434, under the BrowserPortLock. It answers the request for
+// one instance (CLNT_UCAST_INST: 0x04, the name, a NUL) when it knows the name (in any case) with the
+// instance's TCP port (SVR_RESP: "ServerName;...;InstanceName;...;IsClustered;No;Version;...;tcp;PORT;;"),
+// and keeps silent for any other name or request, as the Browser service does. Throws when the port is
+// taken by a process that does not take the lock (a real Browser on this machine).
+class Browser {
+public:
+    Browser();
+    ~Browser();
+    Browser(const Browser&) = delete;
+    Browser& operator=(const Browser&) = delete;
+
+    void add_instance(std::string name, unsigned short port);
+    // What arrived, one line per datagram: "CLNT_UCAST_INST <name as sent>", or "OTHER <first byte>".
+    std::vector<std::string> requests() const;
+
+private:
+    class Impl;
+    BrowserPortLock lock_;
+    std::unique_ptr<Impl> impl_;
+};
+
 } // namespace tds

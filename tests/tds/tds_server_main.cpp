@@ -1,7 +1,11 @@
 // The scripted TDS server as a program of its own, for tests whose client is another process: the
 // Windows service under Wine reaches it through Wine's ODBC and the host's FreeTDS (tests/wine/run.sh).
 //
-//     tds_script_server
+//     tds_script_server [--instance NAME]
+//
+// With --instance it also answers as the SQL Server Browser on UDP 127.0.0.1:1434 (tds::Browser), giving
+// its port for the instance NAME, so that a client can name it as "127.0.0.1\NAME"; it then waits for the
+// machine-wide lock of that port (/tmp/zorvel-1434.lock) before it starts, and holds it while it runs.
 //
 // It accepts the account the in-process tests use (tds_account.h: kDbUser, kDbPassword, kDatabase) and
 // answers with the script of the resource tests (resources_test.cpp), so that a client expects the same
@@ -25,7 +29,9 @@
 
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -79,7 +85,15 @@ void print_records(const tds::Server& server, std::size_t& shown_logins, std::si
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string instance;
+    if (argc == 3 && std::string_view(argv[1]) == "--instance") {
+        instance = argv[2];
+    } else if (argc != 1) {
+        std::cerr << "usage: tds_script_server [--instance NAME]\n";
+        return 2;
+    }
+
     // The signals are taken by sigwait below, in this thread only: every thread started from here on
     // inherits the blocked mask.
     sigset_t stop_signals;
@@ -91,6 +105,11 @@ int main() {
     {
         tds::Server server({testing_tds::kDbUser, testing_tds::kDbPassword, testing_tds::kDatabase});
         script(server);
+        std::optional<tds::Browser> browser;
+        if (!instance.empty()) {
+            browser.emplace();
+            browser->add_instance(instance, server.port());
+        }
         std::cout << server.port() << std::endl;
 
         // Standard input is read on a thread of its own, whose end (input closed) is turned into the same

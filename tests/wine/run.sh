@@ -137,10 +137,13 @@ tds_port=""
 if [ -x "$tds_server" ]; then
     mkfifo "$work/tds.in"
     # Bounded like every other wait here: it ends when its input closes, at the latest after 5 minutes.
-    timeout 300 "$tds_server" <"$work/tds.in" >"$work/tds.out" 2>"$work/tds.err" &
+    # It also answers as the SQL Server Browser for the instance ZORVELTEST (UDP 127.0.0.1:1434), once it
+    # holds the machine-wide lock of that port, which the Linux tests take too.
+    timeout 300 "$tds_server" --instance ZORVELTEST <"$work/tds.in" >"$work/tds.out" 2>"$work/tds.err" &
     tds_pid=$!
     exec 5>"$work/tds.in" # the server runs while this stays open
-    wait_until 5 eval '[ "$(wc -l <"$work/tds.out")" -ge 1 ]' && tds_port="$(head -1 "$work/tds.out")"
+    # The Browser's port may be held by a Linux test for a few seconds.
+    wait_until 60 eval '[ "$(wc -l <"$work/tds.out")" -ge 1 ]' && tds_port="$(head -1 "$work/tds.out")"
 fi
 tds_records() { # tds_records: what the TDS server received since the last call, one login or statement a line
     local before
@@ -192,6 +195,18 @@ else
         'unheard && get /categeqp/1 -X DELETE -u "$user:$password" && status_is 400 &&
          body_is "Erro ao excluir CategEQP:$refusal" &&
          received "$(statement_line sp_executesql "DELETE FROM [CategEQP] WHERE [IdCatEQP] = @P1" "@P1 INT" int=1)"'
+    # A named instance: the service asks the Browser for ZORVELTEST's port, then Wine's ODBC hands FreeTDS
+    # "127.0.0.1\ZORVELTEST" (".\ZORVELTEST" mapped to the loopback address), which asks it too.
+    settings 'Server=.\ZORVELTEST' "DataBase=VALDORIM" "UserSQL=zorvel_app" "PasswordSQL=s3nh@;F0rte="
+    check "GET /categeqp from the named instance .\\ZORVELTEST, found through the Browser: 200, the rows" eval \
+        'unheard && get /categeqp -u "$user:$password" && status_is 200 && body_is "$categories" &&
+         received "$(login_line)" "$(statement_line batch "SELECT TOP 500 * FROM [CategEQP]" "")"'
+    settings 'Server=127.0.0.1\NOSUCH' "DataBase=VALDORIM" "UserSQL=zorvel_app" "PasswordSQL=s3nh@;F0rte="
+    check "an instance the Browser does not answer for: 500 and the connection text, the log names it" eval \
+        'unheard && get /categeqp -u "$user:$password" && status_is 500 &&
+         body_is "Erro ao conectar com o Banco de Dados !" && [ -z "$(tds_records)" ] &&
+         grep -q "Browser service at 127.0.0.1 (UDP 1434) did not answer for the instance \"NOSUCH\"" \
+             "$folder/WinZorvelAPI-$(date +%Y-%m-%d).log"'
     wrong_password="wrong-$(head -c 9 /dev/urandom | base64 | tr -d '/+=')"
     settings "Server=127.0.0.1,$tds_port" "DataBase=VALDORIM" "UserSQL=zorvel_app" "PasswordSQL=$wrong_password"
     check "a wrong PasswordSQL: the login refused (18456), 500 and the connection text, never the password" eval \
