@@ -34,8 +34,8 @@ void report_refusal(const LoginWatch& watch, std::string_view user, std::string_
 // Whether the named client has a right to the route the request is for; when not, answers 403. Either way
 // the access line names the client.
 bool client_may(const Client& client, const http::Request& request, http::Response& response,
-                const http::Router* routes) {
-    response.user = client.user;
+                http::Handling& handling, const http::Router* routes) {
+    handling.user = client.user;
     const std::string route = routes ? routes->route_path(request) : std::string(request.path());
     if (allows(client.rights, request.method(), route)) return true;
     response.send_bytes(
@@ -52,7 +52,7 @@ std::optional<bool> login_accepted(const std::shared_ptr<const AcceptedCredentia
                                    const std::shared_ptr<const Credentials>& current,
                                    const Identity& identity, const std::string& user,
                                    const std::string& password, http::Request& request,
-                                   http::Response& response, const LoginWatch& watch) {
+                                   http::Handling& handling, const LoginWatch& watch) {
     if (const auto& verdict = request.login_verdict(); verdict && verdict->basis.get() == current.get())
         return verdict->accepted;
     const bool slowed = watch.throttle && watch.throttle->slowed(request.client());
@@ -60,14 +60,14 @@ std::optional<bool> login_accepted(const std::shared_ptr<const AcceptedCredentia
         decide_fast(*current, identity, user, password, credentials->verified(), credentials->now(), slowed);
     if (decision.kind != FastDecision::Kind::slow) return decision.kind == FastDecision::Kind::accepted;
     auto check = slow_check(credentials, current, decision, user, password, watch.log);
-    if (response.login_lane) {
+    if (handling.login_lane) {
         request.defer_login(std::move(check));
-        response.decline(http::Response::Decline::not_now);
+        handling.decline(http::Decline::not_now);
         return std::nullopt;
     }
     // The I/O thread never computes the slow hash: the request runs again on a worker.
-    if (response.on_io_thread) {
-        response.decline(http::Response::Decline::not_now);
+    if (handling.on_io_thread) {
+        handling.decline(http::Decline::not_now);
         return std::nullopt;
     }
     return check().accepted;
@@ -106,10 +106,11 @@ login_presented(const http::Request& request, http::Response& response, const Lo
 
 } // namespace
 
-http::Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials, const http::Router* routes,
-                           LoginWatch watch) {
-    return [credentials = std::move(credentials), routes, watch = std::move(watch)](
-               http::Request& request, http::Response& response, const http::Next& next) {
+http::HandlingStep basic_auth_step(std::shared_ptr<const AcceptedCredentials> credentials,
+                                   const http::Router* routes, LoginWatch watch) {
+    return [credentials = std::move(credentials), routes,
+            watch = std::move(watch)](http::Request& request, http::Response& response,
+                                      http::Handling& handling, const http::Next& next) {
         const auto login = login_presented(request, response, watch);
         if (!login) return;
         const auto& [user, password] = *login;
@@ -121,10 +122,10 @@ http::Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> credential
         const auto current = credentials->get();
         const Identity identity = identify(*current, user);
         const auto accepted =
-            login_accepted(credentials, current, identity, user, password, request, response, watch);
+            login_accepted(credentials, current, identity, user, password, request, handling, watch);
         if (!accepted) return; // declined: decided elsewhere, later
         if (!*accepted) return refuse();
-        if (identity.client && !client_may(*identity.client, request, response, routes)) return;
+        if (identity.client && !client_may(*identity.client, request, response, handling, routes)) return;
         next();
     };
 }

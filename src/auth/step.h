@@ -35,7 +35,7 @@ struct LoginWatch {
 // Basic authentication against the identities in force when each request arrives. `routes` tells which
 // route a request is for, for the clients' rights (the request path itself without it); `watch` is told
 // of the refused logins. The router and the logger must outlive the step.
-http::Step basic_auth_step(std::shared_ptr<const AcceptedCredentials> accepted,
-                           const http::Router* routes = nullptr, LoginWatch watch = {});
+http::HandlingStep basic_auth_step(std::shared_ptr<const AcceptedCredentials> accepted,
+                                   const http::Router* routes = nullptr, LoginWatch watch = {});
 
 } // namespace auth

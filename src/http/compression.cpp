@@ -81,8 +81,7 @@ std::string zstd(std::string_view bytes) {
 Step compression_step() {
     return [](Request& request, Response& response, const Next& next) {
         next();
-        if (response.status != 200 || response.declined != Response::Decline::no ||
-            response.body().size() < kCompressFrom)
+        if (response.status != 200 || response.body().size() < kCompressFrom)
             return;
         const std::string_view accept_encoding = request.header("Accept-Encoding");
         if (accept_encoding.empty()) return;

@@ -5,8 +5,13 @@
 
 namespace http {
 
-Dispatcher::Dispatcher(Limits limits, std::shared_ptr<timing::Clock> clock)
-    : limits_(limits), clock_(std::move(clock)) {}
+Dispatcher::Dispatcher(Limits limits, std::shared_ptr<timing::Clock> clock, std::shared_ptr<Pacing> pacing)
+    : limits_(limits), clock_(std::move(clock)), pacing_(std::move(pacing)) {}
+
+std::optional<Dispatcher::time_point> Dispatcher::turn(std::string_view peer, time_point arrived) {
+    if (!pacing_) return arrived;
+    return pacing_->turn(peer, arrived);
+}
 
 Dispatcher::Decision Dispatcher::admit(Blocking blocking, std::string_view target) {
     Decision decision;
@@ -33,18 +38,17 @@ Dispatcher::Decision Dispatcher::admit(Blocking blocking, std::string_view targe
     return decision;
 }
 
-bool Dispatcher::answered_here(std::string_view target, const Decision& decision,
-                               Response::Decline declined) {
+bool Dispatcher::answered_here(std::string_view target, const Decision& decision, Decline declined) {
     // A handler that never waits declines only when a step before it would have to (not_now).
-    if (!decision.deadline) return declined == Response::Decline::no;
+    if (!decision.deadline) return declined == Decline::no;
     switch (declined) {
-    case Response::Decline::no:
+    case Decline::no:
         slow_targets_.forget(target);
         return true;
-    case Response::Decline::too_slow:
+    case Decline::too_slow:
         slow_targets_.remember(target, decision.admitted);
         return false;
-    case Response::Decline::not_now:
+    case Decline::not_now:
         return false;
     }
     return false;

@@ -1,6 +1,10 @@
 // Where each request is answered: admission and scheduling, apart from the connections that read and
 // write. A pure unit over a clock it is given; the sessions of every I/O thread share one.
 //
+// Before a request is admitted, its peer may be paced (Pacing: the login throttle slows an address that
+// keeps failing to log in): the request then waits for its turn, parked by its session, holding no thread
+// and no slot, or is not taken at all.
+//
 // A request gets the busy answer, without being processed, when `max_in_flight` requests are already in
 // processing, or when it may wait on a database while more than `answer_budget` bytes of answers wait for
 // clients that read slowly: taking it would only add to them. Otherwise:
@@ -13,7 +17,8 @@
 // - anything else runs on the worker pool.
 #pragma once
 
-#include "http/message.h"
+#include "http/handling.h"
+#include "http/pacing.h"
 #include "http/router.h"
 #include "http/slow_targets.h"
 #include "timing/clock.h"
@@ -49,14 +54,19 @@ public:
         time_point admitted;
     };
 
-    explicit Dispatcher(Limits limits, std::shared_ptr<timing::Clock> clock = timing::steady_clock());
+    explicit Dispatcher(Limits limits, std::shared_ptr<timing::Clock> clock = timing::steady_clock(),
+                        std::shared_ptr<Pacing> pacing = nullptr);
+
+    // When a request from `peer` that arrived at `arrived` may be admitted: then, at a later turn (its
+    // session keeps it until the clock reaches it), or never (nothing: the connection is closed).
+    std::optional<time_point> turn(std::string_view peer, time_point arrived);
 
     // A request came for `target` (path and query), whose handler waits as `blocking` says. Unless the
     // decision is busy, the request counts as in processing until finished().
     Decision admit(Blocking blocking, std::string_view target);
-    // After the handler ran here, with how it declined (Response::declined): whether its answer stands
+    // After the handler ran here, with how it declined (Handling::declined): whether its answer stands
     // (true), or the request goes on to the worker pool (false). Learns the target's speed.
-    bool answered_here(std::string_view target, const Decision& decision, Response::Decline declined);
+    bool answered_here(std::string_view target, const Decision& decision, Decline declined);
     // The handler of an admitted request is done.
     void finished() { in_flight_.fetch_sub(1); }
 
@@ -72,6 +82,7 @@ public:
 private:
     const Limits limits_;
     const std::shared_ptr<timing::Clock> clock_;
+    const std::shared_ptr<Pacing> pacing_;
     std::atomic<int> in_flight_{0};
     std::atomic<std::size_t> answer_bytes_{0};
     SlowTargets slow_targets_;

@@ -158,17 +158,22 @@ void Front::answer_unexpected(const Request& request, Response& response, std::s
     answer_error_page(request, response, message);
 }
 
-void Front::run(std::size_t index, Request& request, Response& response) const {
-    if (index == steps_.size()) {
-        router_.dispatch(request, response);
-        return;
-    }
-    steps_[index](request, response, [&, index] { run(index + 1, request, response); });
+void Front::use(Step step) {
+    steps_.push_back([step = std::move(step)](Request& request, Response& response, Handling&,
+                                              const Next& next) { step(request, response, next); });
 }
 
-void Front::handle(Request& request, Response& response) const {
+void Front::run(std::size_t index, Request& request, Response& response, Handling& handling) const {
+    if (index == steps_.size()) {
+        router_.dispatch(request, response, handling);
+        return;
+    }
+    steps_[index](request, response, handling, [&, index] { run(index + 1, request, response, handling); });
+}
+
+void Front::handle(Request& request, Response& response, Handling& handling) const {
     try {
-        run(0, request, response);
+        run(0, request, response, handling);
     } catch (const ReportedError& e) {
         // Logged where it happened.
         answer_error_page(request, response, e.what());
@@ -183,7 +188,7 @@ void Front::handle(Request& request, Response& response) const {
         answer_unexpected(request, response, "Unknown error");
     }
     // Answered before the router (a refused login, OPTIONS): the route it was meant for.
-    if (response.route < 0) response.route = router_.route_of(request);
+    if (handling.route < 0) handling.route = router_.route_of(request);
 }
 
 } // namespace http

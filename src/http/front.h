@@ -8,6 +8,7 @@
 // connection. It is built once before the listener opens and only read afterwards.
 #pragma once
 
+#include "http/handling.h"
 #include "http/message.h"
 #include "http/router.h"
 #include "http/steps.h"
@@ -35,7 +36,8 @@ class Front {
 public:
     explicit Front(const logging::Logger& log = logging::null_logger()) : log_(&log) {}
 
-    void use(Step step) { steps_.push_back(std::move(step)); }
+    void use(Step step);
+    void use(HandlingStep step) { steps_.push_back(std::move(step)); }
     Router& router() { return router_; }
     const Router& router() const { return router_; }
 
@@ -44,8 +46,9 @@ public:
     static Request request_from(Message&& message);
     // Whether handling this request may wait, so that it belongs on a worker thread.
     Blocking blocking(const Request& request) const { return router_.blocking(request); }
-    // Runs the steps and the router, answers failures with the error page, and finishes the response.
-    void handle(Request& request, Response& response) const;
+    // Runs the steps and the router, answers failures with the error page, and finishes the response; the
+    // handling tells the steps and the handler where they run, and learns the route answered.
+    void handle(Request& request, Response& response, Handling& handling) const;
 
     // 0 when the message's framing is sound; else the status that refuses it: 400 for a Transfer-Encoding
     // whose last coding is not chunked, 501 when it names a coding we do not know, or a coding besides
@@ -54,12 +57,15 @@ public:
     // The request target as the access log shows it: the value of every query parameter that may carry a
     // credential (Authorization, password, token, secret, key, ...) replaced by "***", as sent otherwise.
     static std::string loggable_target(std::string_view target);
-    // The answer when the most requests allowed are already in processing.
+    // The answer when the most requests allowed are already in processing, counted for the route the
+    // request was meant for.
+    Answer busy(const Request& request) const { return {busy(), unhandled(request)}; }
     static Response busy();
     // The answer to a login that needs the slow password hash while the logins waiting for it are too many.
+    Answer logins_busy(const Request& request) const { return {logins_busy(), unhandled(request)}; }
     static Response logins_busy();
-    // The answer to a request that could not be read whole or framed (400, 413, 414, 431, 501); the connection
-    // then closes.
+    // The answer to a request that could not be read whole or framed (400, 413, 414, 431, 501); the
+    // connection then closes.
     static Response rejection(int status);
     // Whether the connection stays open after this answer: as the client asked, but never after a 404.
     static bool keeps_alive(const Response& response, bool client_keep_alive) {
@@ -67,14 +73,20 @@ public:
     }
 
 private:
-    void run(std::size_t index, Request& request, Response& response) const;
+    // The handling of a request answered without passing the steps: the route it was meant for.
+    Handling unhandled(const Request& request) const {
+        Handling handling;
+        handling.route = router_.route_of(request);
+        return handling;
+    }
+    void run(std::size_t index, Request& request, Response& response, Handling& handling) const;
     // The 500 error page with `message`.
     void answer_error_page(const Request& request, Response& response, std::string_view message) const;
     // The same for a failure nobody logged yet, which is logged as an error.
     void answer_unexpected(const Request& request, Response& response, std::string_view message) const;
 
     const logging::Logger* log_;
-    std::vector<Step> steps_;
+    std::vector<HandlingStep> steps_;
     Router router_;
 };
 

@@ -2,14 +2,12 @@
 //
 // A Request is built by the session from the parsed HTTP message; a Response starts at status 200 with
 // no body. Handlers and steps set a status, headers and one body with its content type; the session
-// writes them as they are.
+// writes them as they are. What the server learns of a request's handling beside its answer (where it ran,
+// how it declined, its route) is not the message's: see handling.h.
 #pragma once
-
-#include "http/body_buffers.h"
 
 #include "http/query.h"
 #include "http/texts.h"
-#include "timing/clock.h"
 
 #include <boost/beast/http/fields.hpp>
 #include <chrono>
@@ -94,9 +92,6 @@ public:
     int status = 200;
     // Headers the steps add (CORS, WWW-Authenticate), in the order added.
     std::vector<std::pair<std::string, std::string>> headers;
-    // The named client (a settings [Client ...] section) the request was authenticated as, for the access
-    // log; empty for ApiUser and for requests not authenticated.
-    std::string user;
 
     // The body, with its content type; each of these replaces whatever body was set before.
     // Plain text goes out as text/html in UTF-8 (an empty one as no body at all, without a type).
@@ -122,36 +117,6 @@ public:
     const std::string& content_type() const { return content_type_; }
     // The body, moved out for writing.
     std::string take_body() { return std::move(body_); }
-
-    // Set when a handler that rarely waits is tried on the connection's own I/O thread: it finishes by
-    // then, or declines (and is run once more, on the worker pool, with a fresh response).
-    std::optional<timing::Deadline> deadline;
-    // Set whenever the request is handled on the connection's I/O thread (with or without a deadline):
-    // nothing may wait there, so a step that would (a password's slow hash) declines with not_now and the
-    // request runs again on the worker pool.
-    bool on_io_thread = false;
-    // Set by a server that checks the logins needing the slow hash in a lane of their own: a step that
-    // would compute one leaves it with the request (Request::defer_login) and declines with not_now,
-    // wherever the request is handled.
-    bool login_lane = false;
-    // Why the handler declined: it cannot answer without waiting now (no connection at hand, a lock
-    // held), or its work takes longer than the deadline allows, as it would again next time.
-    enum class Decline { no, not_now, too_slow };
-    Decline declined = Decline::no;
-    void decline(Decline why) { declined = why; }
-    // The path the answer was given for, as an index in Router::paths(); -1 when no route matched. Only
-    // the metrics read it.
-    int route = -1;
-
-    // Where a large body's storage may come from (set by the server); see body_buffers.h.
-    BodyBuffers* buffers = nullptr;
-    // An empty string with room for `bytes`, for a body about to be written.
-    std::string body_buffer(std::size_t bytes) const {
-        if (buffers != nullptr) return buffers->take(bytes);
-        std::string fresh;
-        fresh.reserve(bytes);
-        return fresh;
-    }
 
 private:
     void set_body(std::string body, std::string_view content_type) {

@@ -8,7 +8,7 @@
 namespace http {
 
 struct Router::Route {
-    Handler handler;
+    HandlingHandler handler;
     Blocking blocking;
 };
 
@@ -68,6 +68,15 @@ Router::Router() : root_(std::make_unique<Node>()) {}
 Router::~Router() = default;
 
 void Router::add(std::string_view method, std::string_view path, Handler handler, Blocking blocking) {
+    add(
+        method, path,
+        [handler = std::move(handler)](const Request& request, Response& response, Handling&) {
+            handler(request, response);
+        },
+        blocking);
+}
+
+void Router::add(std::string_view method, std::string_view path, HandlingHandler handler, Blocking blocking) {
     Node* node = root_.get();
     RegisteredRoute route{std::string(method), ""};
     for (const auto [text, parameter] : pattern_segments(path)) {
@@ -135,14 +144,14 @@ const Request::RouteMatch& Router::resolve(const Request& request) const {
     return *request.route_match();
 }
 
-void Router::dispatch(Request& request, Response& response) const {
+void Router::dispatch(Request& request, Response& response, Handling& handling) const {
     const auto& found = resolve(request);
     const auto* node = static_cast<const Node*>(found.node);
     if (!node || node->handlers.empty()) {
         response.send(404, texts::kNotFound);
         return;
     }
-    response.route = node->route;
+    handling.route = node->route;
     const auto it = node->handlers.find(request.method());
     if (it == node->handlers.end()) {
         response.send(405, texts::kMethodNotAllowed);
@@ -151,7 +160,7 @@ void Router::dispatch(Request& request, Response& response) const {
     for (const auto& [name, raw] : found.params)
         request.set_param(name, percent_decode(raw));
     for (const auto& route : it->second)
-        route.handler(request, response);
+        route.handler(request, response, handling);
 }
 
 std::string Router::route_path(const Request& request) const {

@@ -8,6 +8,7 @@
 // 405; none, 404.
 #pragma once
 
+#include "http/handling.h"
 #include "http/message.h"
 
 #include <array>
@@ -23,6 +24,9 @@
 namespace http {
 
 using Handler = std::function<void(const Request&, Response&)>;
+// A handler that also reads or sets the request's handling (handling.h): a list, which may be tried under a
+// deadline, decline, and take a kept body's storage.
+using HandlingHandler = std::function<void(const Request&, Response&, Handling&)>;
 
 // The methods the framework knows. On a path with a parameter, one of these that has no handler there
 // gives 404 rather than 405 (see the matching rule above).
@@ -30,8 +34,8 @@ inline constexpr std::array<std::string_view, 6> kKnownMethods = {"GET",  "PUT",
                                                                   "HEAD", "DELETE", "PATCH"};
 
 // Whether a handler may wait (on a database). `no`: it runs on the connection's own I/O thread. `yes`: on
-// the worker pool. `rarely`: it is first tried on the I/O thread under a deadline (Response::deadline),
-// and runs on the worker pool when it declines (Response::decline).
+// the worker pool. `rarely`: it is first tried on the I/O thread under a deadline (Handling::deadline),
+// and runs on the worker pool when it declines (Handling::decline).
 enum class Blocking { no, rarely, yes };
 
 // Route paths as registered are patterns: segments joined by "/", a parameter segment written ":" and its
@@ -65,6 +69,8 @@ public:
     // "ping", "/ping" and "/ping/" name the same route; ":id" marks a parameter segment.
     void add(std::string_view method, std::string_view path, Handler handler,
              Blocking blocking = Blocking::no);
+    void add(std::string_view method, std::string_view path, HandlingHandler handler,
+             Blocking blocking = Blocking::no);
 
     // Where the request's method and path lead: walked through the tree the first time it is asked for a
     // request, and kept with the request (Request::route_match) for every later question about it.
@@ -78,9 +84,10 @@ public:
     Blocking blocking(const Request& request) const;
     Blocking blocking(std::string_view method, std::string_view path) const;
 
-    // Runs the matching handlers, or answers 404 "Not Found" / 405 "Method Not Allowed".
-    // Path parameters are percent-decoded into the request; a malformed escape throws text::EncodingError.
-    void dispatch(Request& request, Response& response) const;
+    // Runs the matching handlers, or answers 404 "Not Found" / 405 "Method Not Allowed"; the handling
+    // learns the route reached. Path parameters are percent-decoded into the request; a malformed escape
+    // throws text::EncodingError.
+    void dispatch(Request& request, Response& response, Handling& handling) const;
 
     // The path of the route `dispatch` would run for the request, as it was registered ("/bancos/:id");
     // the path's own segments joined by "/" when no route has a handler for it.
@@ -89,7 +96,7 @@ public:
     // Every method and path that has handlers, once each, in the order they were first registered: what
     // the router serves, for whoever describes it.
     const std::vector<RegisteredRoute>& routes() const { return registered_; }
-    // Every registered path, once each, in the order first registered; Response::route indexes it.
+    // Every registered path, once each, in the order first registered; Handling::route indexes it.
     const std::vector<std::string>& paths() const { return paths_; }
     // The index in paths() of the path `dispatch` would reach for the request; -1 for none.
     int route_of(const Request& request) const { return resolve(request).route; }

@@ -42,9 +42,9 @@ Server::Impl::Impl(const Front& f, const logging::Logger& l, ServerOptions o)
           std::min({options.idle_timeout, options.read_timeout, options.write_timeout}) / 4,
           std::chrono::milliseconds(50), std::chrono::seconds(1))),
       workers(static_cast<std::size_t>(std::max(1, options.worker_threads))),
-      dispatcher({options.max_in_flight, options.answer_budget, options.inline_budget}, options.clock),
-      metrics(options.metrics.get()), pacing(options.pacing.get()), tidy(*contexts.front()),
-      logins(options.login_checks_waiting) {
+      dispatcher({options.max_in_flight, options.answer_budget, options.inline_budget}, options.clock,
+                 options.pacing),
+      metrics(options.metrics.get()), tidy(*contexts.front()), logins(options.login_checks_waiting) {
     for (const auto& context : contexts)
         sessions.push_back(std::make_unique<Sessions>(*context));
     if (metrics != nullptr) {

@@ -43,12 +43,13 @@ struct Server::Impl {
 
     Impl(const Front& front, const logging::Logger& log, ServerOptions options);
 
-    // A response to fill, whose large body may be one kept from earlier answers.
-    Response new_response() {
-        Response response;
-        response.buffers = &tidy.body_buffers();
-        response.login_lane = true;
-        return response;
+    // The handling of a request about to be handled: a large body may be one kept from earlier answers,
+    // and logins that need the slow hash go to the login lane.
+    Handling new_handling() {
+        Handling handling;
+        handling.buffers = &tidy.body_buffers();
+        handling.login_lane = true;
+        return handling;
     }
     // An answer of `bytes` was written (or dropped).
     void release_answer(std::size_t bytes) {
@@ -103,10 +104,9 @@ struct Server::Impl {
 
     boost::asio::thread_pool workers;
     Dispatcher dispatcher;
-    Metrics* const metrics;        // options.metrics, or null
-    Pacing* const pacing;          // options.pacing, or null
-    MemoryTidy tidy;               // its timer lives on the first context
-    LoginLane logins;              // where logins that need the slow hash are checked
+    Metrics* const metrics; // options.metrics, or null
+    MemoryTidy tidy;        // its timer lives on the first context
+    LoginLane logins;       // where logins that need the slow hash are checked
     // Logins turned away since the last warning about them, and when that was (the warning comes at most
     // once a minute).
     std::atomic<std::uint64_t> logins_turned_away{0};

@@ -184,34 +184,32 @@ private:
         unlimit();
         started_ = server_.clock().now();
         if (ec == bhttp::error::header_limit)
-            return write(Front::rejection(request_line_too_long() ? 414 : 431), false, false);
-        if (ec == bhttp::error::body_limit) return write(Front::rejection(413), false, false);
+            return write({Front::rejection(request_line_too_long() ? 414 : 431), {}}, false, false);
+        if (ec == bhttp::error::body_limit) return write({Front::rejection(413), {}}, false, false);
         if (ec) {
             // A malformed request gets an answer; a vanished or too slow client does not.
             const bool malformed =
                 ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
                 ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
-            if (malformed) return write(Front::rejection(400), false, false);
+            if (malformed) return write({Front::rejection(400), {}}, false, false);
             return drop();
         }
 
         if (const int refusal = Front::framing_refusal(parser_->get(), parser_->chunked()))
-            return write(Front::rejection(refusal), false, false);
+            return write({Front::rejection(refusal), {}}, false, false);
         const bool keep_alive = parser_->get().keep_alive();
         Request request = Front::request_from(parser_->release());
         parser_.reset();
         request.set_client(client_);
         const bool head = request.method() == "HEAD";
-        if (server_.pacing != nullptr) {
-            // A paced peer (an address that keeps failing to log in) waits for its turn, holding no thread
-            // and no slot; the sweep takes the request up again then.
-            const auto turn = server_.pacing->turn(client_, started_);
-            if (!turn) return drop();
-            if (*turn > started_) {
-                parked_.emplace(Parked{std::move(request), keep_alive, head, *turn});
-                parked_self_ = this->shared_from_this();
-                return;
-            }
+        // A paced peer (an address that keeps failing to log in) waits for its turn, holding no thread and no
+        // slot; the sweep takes the request up again then.
+        const auto turn = server_.dispatcher.turn(client_, started_);
+        if (!turn) return drop();
+        if (*turn > started_) {
+            parked_.emplace(Parked{std::move(request), keep_alive, head, *turn});
+            parked_self_ = this->shared_from_this();
+            return;
         }
         process(std::move(request), keep_alive, head);
     }
@@ -240,37 +238,34 @@ private:
     void admit(Request&& request, bool keep_alive, bool head) {
         auto& dispatcher = server_.dispatcher;
         const auto decision = dispatcher.admit(server_.front.blocking(request), request.target());
-        if (decision.place == Dispatcher::Place::busy) {
-            Response busy = Front::busy();
-            if (server_.metrics != nullptr) busy.route = server_.front.router().route_of(request);
-            return write(std::move(busy), keep_alive, head);
-        }
+        if (decision.place == Dispatcher::Place::busy)
+            return write(server_.front.busy(request), keep_alive, head);
         if (decision.place == Dispatcher::Place::here) {
-            Response response = server_.new_response();
-            response.deadline = decision.deadline;
-            response.on_io_thread = true;
-            server_.front.handle(request, response);
+            Answer answer{Response(), server_.new_handling()};
+            answer.handling.deadline = decision.deadline;
+            answer.handling.on_io_thread = true;
+            server_.front.handle(request, answer.response, answer.handling);
             if (request.login_deferred()) {
                 dispatcher.finished();
                 return check_login(std::move(request), keep_alive, head);
             }
-            if (dispatcher.answered_here(request.target(), decision, response.declined)) {
+            if (dispatcher.answered_here(request.target(), decision, answer.handling.declined)) {
                 handled();
-                return write(std::move(response), keep_alive, head);
+                return write(std::move(answer), keep_alive, head);
             }
         }
         net::post(server_.workers, [self = this->shared_from_this(), request = std::move(request), keep_alive,
                                     head]() mutable {
-            Response response = self->server_.new_response();
-            self->server_.front.handle(request, response);
+            Answer answer{Response(), self->server_.new_handling()};
+            self->server_.front.handle(request, answer.response, answer.handling);
             if (request.login_deferred()) {
                 self->server_.dispatcher.finished();
                 return self->check_login(std::move(request), keep_alive, head);
             }
             self->handled();
             net::post(self->stream_.get_executor(),
-                      [self, response = std::move(response), keep_alive, head]() mutable {
-                          self->write(std::move(response), keep_alive, head);
+                      [self, answer = std::move(answer), keep_alive, head]() mutable {
+                          self->write(std::move(answer), keep_alive, head);
                       });
         });
     }
@@ -279,7 +274,7 @@ private:
     // to be admitted once its login is settled. When too many wait there already, it is answered 503 at
     // once. From any thread.
     void check_login(Request&& request, bool keep_alive, bool head) {
-        const int route = server_.metrics != nullptr ? server_.front.router().route_of(request) : -1;
+        auto busy = server_.front.logins_busy(request);
         auto job = [self = this->shared_from_this(), request = std::move(request), keep_alive,
                     head]() mutable {
             request.settle_login();
@@ -290,12 +285,11 @@ private:
         };
         if (server_.logins.submit(std::move(job))) return;
         server_.turned_away_login();
-        net::dispatch(stream_.get_executor(), [self = this->shared_from_this(), route, keep_alive, head] {
-            self->handled_in_stop_ = self->server_.stopping.load();
-            Response busy = Front::logins_busy();
-            busy.route = route;
-            self->write(std::move(busy), keep_alive, head);
-        });
+        net::dispatch(stream_.get_executor(),
+                      [self = this->shared_from_this(), busy = std::move(busy), keep_alive, head]() mutable {
+                          self->handled_in_stop_ = self->server_.stopping.load();
+                          self->write(std::move(busy), keep_alive, head);
+                      });
     }
 
     // The request's handler is done. One that finishes after the stop began was in processing when it
@@ -308,7 +302,8 @@ private:
     // Writes the answer: the status line and headers, made here, then the body, in one gathering write
     // (the body is not copied). The headers come in a fixed order: Connection, Content-Type, the steps'
     // headers as they added them, Content-Length (absent on a 204 and a 304, which have no body).
-    void write(Response&& response, bool keep_alive, bool head) {
+    void write(Answer&& answer, bool keep_alive, bool head) {
+        auto& response = answer.response;
         keep_alive = Front::keeps_alive(response, keep_alive) && !server_.stopping;
         auto& h = head_;
         h.assign("HTTP/1.1 ");
@@ -329,14 +324,14 @@ private:
         h += "\r\n";
         close_after_write_ = !keep_alive;
         status_ = response.status;
-        route_ = response.route;
-        user_ = std::move(response.user);
+        route_ = answer.handling.route;
+        user_ = std::move(answer.handling.user);
         held_bytes_ = body_.size();
         server_.dispatcher.hold_answer(held_bytes_);
         count_answer();
         limit(server_.options.write_timeout);
-        const std::array<net::const_buffer, 2> answer{net::buffer(head_), net::buffer(body_)};
-        net::async_write(stream_, answer,
+        const std::array<net::const_buffer, 2> bytes{net::buffer(head_), net::buffer(body_)};
+        net::async_write(stream_, bytes,
                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                              self->unlimit();
                              // The answer's memory goes now (or is kept for the next large answer), not
@@ -417,7 +412,7 @@ private:
     std::string access_line_;      // the access log line, built here
     timing::Clock::time_point started_;
     int status_ = 0;
-    int route_ = -1;   // Response::route of the answer being written
+    int route_ = -1;   // Handling::route of the answer being written
     std::string user_; // the named client of the answer being written, if any
     Server::Impl& server_;
     std::size_t context_; // the index of the io_context the session lives on

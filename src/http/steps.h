@@ -5,6 +5,7 @@
 // and stops or calls the rest; whatever a step does after calling the rest runs on the way back.
 #pragma once
 
+#include "http/handling.h"
 #include "http/message.h"
 
 #include <functional>
@@ -14,6 +15,9 @@ namespace http {
 
 using Next = std::function<void()>;
 using Step = std::function<void(Request&, Response&, const Next&)>;
+// A step that also reads or sets the request's handling (handling.h): the authentication step, which must
+// know where it runs, may decline, and names the client for the access log.
+using HandlingStep = std::function<void(Request&, Response&, Handling&, const Next&)>;
 
 // Parses the bodies of PUT, POST and PATCH requests whose media type names JSON: 400 "Invalid JSON"
 // when they do not parse.

@@ -64,7 +64,7 @@ struct Handlers {
         response.send(500, texts::kConnectionFailed);
     }
 
-    void list(const http::Request& request, http::Response& response) const {
+    void list(const http::Request& request, http::Response& response, http::Handling& handling) const {
         // A malformed query fails here, before any connection, and the front answers it.
         const auto& query = request.query();
         ListOptions options;
@@ -76,7 +76,7 @@ struct Handlers {
         } catch (const BadOption& e) {
             return refuse(e, response);
         }
-        if (response.deadline) return list_briefly(request, options, response);
+        if (handling.deadline) return list_briefly(request, options, response, handling);
         auto model = create_model(request, response);
         if (!model) return;
         ResultSet result;
@@ -97,31 +97,32 @@ struct Handlers {
                 fail_list(again);
             }
         }
-        answer_rows(request, options, result, response); // rows were read: a failure now is not tried again
+        // Rows were read: a failure now is not tried again.
+        answer_rows(request, options, result, response, handling);
     }
 
-    // The list tried on the connection's own thread, by response.deadline. It runs only where nothing
+    // The list tried on the connection's own thread, by handling.deadline. It runs only where nothing
     // can wait: on an idle pooled connection whose statements stop at the deadline and do not wait for
     // locks. Otherwise, and on any database failure, it declines, and list() runs on the worker pool,
     // where failures are retried, logged and answered.
-    void list_briefly(const http::Request& request, const ListOptions& options,
-                      http::Response& response) const {
-        using Decline = http::Response::Decline;
+    void list_briefly(const http::Request& request, const ListOptions& options, http::Response& response,
+                      http::Handling& handling) const {
+        using Decline = http::Decline;
         db::Lease lease;
         try {
             lease = connect(db::Reuse::idle_only);
         } catch (const std::exception&) {
-            return response.decline(Decline::not_now); // the settings cannot be read, say
+            return handling.decline(Decline::not_now); // the settings cannot be read, say
         }
-        if (!lease) return response.decline(Decline::not_now);
-        if (!lease.limit_time(*response.deadline)) return response.decline(Decline::too_slow);
+        if (!lease) return handling.decline(Decline::not_now);
+        if (!lease.limit_time(*handling.deadline)) return handling.decline(Decline::too_slow);
         Model model(resource, std::move(lease));
         try {
-            answer_rows(request, options, model.list(request.query(), options), response);
+            answer_rows(request, options, model.list(request.query(), options), response, handling);
         } catch (const BadOption& e) {
             refuse(e, response);
         } catch (const db::Error& e) {
-            response.decline(e.kind == db::ErrorKind::timed_out ? Decline::too_slow : Decline::not_now);
+            handling.decline(e.kind == db::ErrorKind::timed_out ? Decline::too_slow : Decline::not_now);
         }
     }
 
@@ -131,7 +132,7 @@ struct Handlers {
     // with $count the number of rows of all pages. A client that asks for CSV gets the same rows as CSV,
     // written from the rows as the JSON is.
     void answer_rows(const http::Request& request, const ListOptions& options, const ResultSet& result,
-                     http::Response& response) const {
+                     http::Response& response, const http::Handling& handling) const {
         if (result.empty) {
             response.send(404, texts::kNoRecords);
             return;
@@ -139,7 +140,7 @@ struct Handlers {
         const bool csv = options.csv.value_or(accepts_csv(request.header("Accept")));
         const auto format = csv ? json::Format::csv : json::Format::json;
         const auto expected = last_list_size.load(std::memory_order_relaxed);
-        std::string body = response.body_buffer(expected + expected / 8);
+        std::string body = handling.body_buffer(expected + expected / 8);
         bool more = false;
         try {
             if (result.page_rows)
@@ -236,8 +237,8 @@ void register_routes(http::Router& router, const Resource& resource, ConnectionS
         case Operation::list:
             router.add(
                 route.method, path,
-                [handlers](const http::Request& request, http::Response& response) {
-                    handlers->list(request, response);
+                [handlers](const http::Request& request, http::Response& response, http::Handling& handling) {
+                    handlers->list(request, response, handling);
                 },
                 http::Blocking::rarely);
             break;

@@ -385,10 +385,11 @@ TEST(PasswordHash, TheSlowHashNeverRunsOnAnIOThread) {
             headers.set("Authorization", testing_http::basic(c.user, c.password));
             http::Request request("GET", "/ping", std::move(headers), {});
             http::Response response;
-            response.on_io_thread = on_io_thread;
+            http::Handling handling;
+            handling.on_io_thread = on_io_thread;
             bool passed = false;
-            step(request, response, [&] { passed = true; });
-            const bool declined = response.declined == http::Response::Decline::not_now;
+            step(request, response, handling, [&] { passed = true; });
+            const bool declined = handling.declined == http::Decline::not_now;
             SCOPED_TRACE(c.user + ":" + c.password + (on_io_thread ? " on an I/O thread" : " on a worker"));
             if (on_io_thread && c.declines_on_io_thread) {
                 EXPECT_TRUE(declined);
@@ -404,9 +405,10 @@ TEST(PasswordHash, TheSlowHashNeverRunsOnAnIOThread) {
     headers.set("Authorization", testing_http::basic("hashed", kHashedPassword));
     http::Request request("GET", "/ping", std::move(headers), {});
     http::Response response;
-    response.on_io_thread = true;
+    http::Handling handling;
+    handling.on_io_thread = true;
     bool passed = false;
-    step(request, response, [&] { passed = true; });
+    step(request, response, handling, [&] { passed = true; });
     EXPECT_TRUE(passed);
 }
 

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         total += piece.size();
     check(total <= input.size());
 
-    static const http::Step step = auth::basic_auth_step(
+    static const http::HandlingStep step = auth::basic_auth_step(
         std::make_shared<const auth::AcceptedCredentials>(auth::Credentials{"zorvel", "s3cret:\"x\""}));
     // The first byte chooses where the credentials travel: the header, or the query string.
     const bool in_header = size == 0 || (data[0] & 1) == 0;
@@ -49,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         target += "?" + std::string(rest);
     http::Request request("GET", std::move(target), std::move(headers), {});
     http::Response response;
+    http::Handling handling;
     bool passed = false;
     try {
-        step(request, response, [&] { passed = true; });
+        step(request, response, handling, [&] { passed = true; });
     } catch (const text::EncodingError&) {
         check(!in_header);
         return 0;

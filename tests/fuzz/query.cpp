@@ -59,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr std::string_view methods[] = {"GET", "DELETE", "POST", "PATCH"};
     http::Request request(std::string(methods[size % 4]), std::string(input), {}, {});
     http::Response response;
+    http::Handling handling;
     try {
         router().blocking(request.method(), request.path());
-        router().dispatch(request, response);
+        router().dispatch(request, response, handling);
         check(response.status == 200 || response.status == 404 || response.status == 405);
         request.query();
     } catch (const text::EncodingError&) {

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using http::Blocking;
 using http::Dispatcher;
 using Place = Dispatcher::Place;
-using Decline = http::Response::Decline;
+using Decline = http::Decline;
 
 struct Fixture {
     explicit Fixture(Dispatcher::Limits limits) : dispatcher(limits, clock) {}
@@ -22,7 +22,8 @@ struct Fixture {
     Dispatcher dispatcher;
 };
 
-Dispatcher::Limits limits(int max_in_flight, std::size_t answer_budget, std::chrono::microseconds inline_budget) {
+Dispatcher::Limits limits(int max_in_flight, std::size_t answer_budget,
+                          std::chrono::microseconds inline_budget) {
     return {max_in_flight, answer_budget, inline_budget};
 }
 

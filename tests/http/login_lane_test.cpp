@@ -149,19 +149,21 @@ TEST(LoginLane, TheStepLeavesSlowLoginsWithTheRequestAndTakesTheirVerdict) {
         request.set_client(c.from);
         bool passed = false;
         http::Response first;
-        first.on_io_thread = true;
-        first.login_lane = true;
-        step(request, first, [&] { passed = true; });
+        http::Handling first_handling;
+        first_handling.on_io_thread = true;
+        first_handling.login_lane = true;
+        step(request, first, first_handling, [&] { passed = true; });
         EXPECT_EQ(request.login_deferred(), c.deferred);
         int status = passed ? 200 : first.status;
         if (request.login_deferred()) {
             EXPECT_FALSE(passed);
-            EXPECT_EQ(first.declined, http::Response::Decline::not_now);
+            EXPECT_EQ(first_handling.declined, http::Decline::not_now);
             request.settle_login();
             http::Response again;
-            again.on_io_thread = true;
-            again.login_lane = true;
-            step(request, again, [&] { passed = true; });
+            http::Handling again_handling;
+            again_handling.on_io_thread = true;
+            again_handling.login_lane = true;
+            step(request, again, again_handling, [&] { passed = true; });
             EXPECT_FALSE(request.login_deferred()) << "the verdict is taken, not asked for again";
             status = passed ? 200 : again.status;
         }

@@ -35,7 +35,8 @@ TEST_P(RouterMatrix, PicksHandlerOrAnswers) {
     const auto& c = GetParam();
     http::Request request(c.method, c.target, {}, {});
     http::Response response;
-    router.dispatch(request, response);
+    http::Handling handling;
+    router.dispatch(request, response, handling);
     EXPECT_EQ(response.status, c.status) << c.method << " " << c.target;
     EXPECT_EQ(hit, c.hit) << c.method << " " << c.target;
     if (c.status == 404) {
@@ -75,7 +76,8 @@ TEST(RouterParameters, MalformedEscapeInChosenParameterThrows) {
     add_routes(router, hit);
     http::Request request("DELETE", "/bancos/%zz", {}, {});
     http::Response response;
-    EXPECT_THROW(router.dispatch(request, response), text::EncodingError);
+    http::Handling handling;
+    EXPECT_THROW(router.dispatch(request, response, handling), text::EncodingError);
     EXPECT_EQ(hit, "");
 }
 
