@@ -32,11 +32,15 @@ constexpr const char* kReaderPassword = "r3ader-secret";
 constexpr const char* kLimitedPassword = "l1mited-secret";
 constexpr const char* kHashedPassword = "h4shed-secret";
 
-// The stored form of kHashedPassword, made once: the slow hash costs a quarter second.
+// The stored form of kHashedPassword, made once, when a test first needs it: the slow hash costs a quarter
+// second (seconds under the sanitizers), which every start of the test program would pay if the case table
+// below, built while the tests are registered, made it.
 const std::string& hashed_secret() {
     static const std::string stored = auth::hash_password(kHashedPassword);
     return stored;
 }
+// A case's password that stands for hashed_secret(), sent in its place.
+constexpr const char* kStoredHashAsPassword = "(the stored hash of kHashedPassword)";
 
 std::string client_settings() {
     return sqlite_settings() + "[Client reader]\nPassword=" + kReaderPassword + "\nAllow=GET *\n" +
@@ -86,7 +90,7 @@ std::vector<RightCase> right_cases() {
         {"HashedLogsIn", "hashed", kHashedPassword, "GET", "/ping", 200, "pong"},
         {"HashedLogsInAgainFromMemory", "hashed", kHashedPassword, "GET", "/ping", 200, "pong"},
         {"HashedWrongPassword", "hashed", "h4shed-secreT", "GET", "/ping", 401, "Unauthorized"},
-        {"HashedTextIsNotThePassword", "hashed", hashed_secret(), "GET", "/ping", 401, "Unauthorized"},
+        {"HashedTextIsNotThePassword", "hashed", kStoredHashAsPassword, "GET", "/ping", 401, "Unauthorized"},
         {"UnknownUser", "nobody", kReaderPassword, "GET", "/ping", 401, "Unauthorized"},
         {"ApiUserDeletes", kUser, kPassword, "DELETE", "/categeqp/2", 200, ""},
         {"ApiUserReadsTheDocument", kUser, kPassword, "GET", "/openapi.json", 200, ""},
@@ -94,10 +98,11 @@ std::vector<RightCase> right_cases() {
 }
 
 std::string request_for(const RightCase& c) {
+    const std::string password = c.password == kStoredHashAsPassword ? hashed_secret() : c.password;
     if (c.method == "POST-DELETE")
         return request("POST", c.target,
-                       auth_header(c.user, c.password) + "X-HTTP-Method-Override: DELETE\r\n");
-    return request(c.method, c.target, auth_header(c.user, c.password));
+                       auth_header(c.user, password) + "X-HTTP-Method-Override: DELETE\r\n");
+    return request(c.method, c.target, auth_header(c.user, password));
 }
 
 class ClientRights : public SharedServiceSuite<RightCase, TwoServices> {
