@@ -1,8 +1,6 @@
 // The slowing of an address that keeps failing to log in; see login_throttle.h.
 #include "auth/login_throttle.h"
 
-#include <boost/asio/ip/address_v6.hpp>
-
 #include <algorithm>
 
 namespace auth {
@@ -12,14 +10,13 @@ constexpr std::chrono::minutes kWindow{1};
 
 } // namespace
 
-std::string LoginThrottle::key_of(std::string_view address) {
-    if (address.find(':') == std::string_view::npos) return std::string(address);
-    boost::system::error_code ec;
-    const auto v6 = boost::asio::ip::make_address_v6(std::string(address), ec);
-    if (ec) return std::string(address);
-    auto bytes = v6.to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+std::string LoginThrottle::key_of(const boost::asio::ip::address& address) {
+    if (address.is_v4()) {
+        const auto bytes = address.to_v4().to_bytes();
+        return std::string(bytes.begin(), bytes.end());
+    }
+    const auto bytes = address.to_v6().to_bytes();
+    return std::string(bytes.begin(), bytes.begin() + 8);
 }
 
 void LoginThrottle::forget_idle(time_point now) {
@@ -30,7 +27,7 @@ void LoginThrottle::forget_idle(time_point now) {
     });
 }
 
-bool LoginThrottle::failed(std::string_view address) {
+bool LoginThrottle::failed(const boost::asio::ip::address& address) {
     if (limits_.failures_per_minute <= 0) return false;
     const auto now = clock_->now();
     const std::lock_guard guard(mutex_);
@@ -57,7 +54,8 @@ bool LoginThrottle::failed(std::string_view address) {
     return starts;
 }
 
-std::optional<LoginThrottle::time_point> LoginThrottle::turn(std::string_view address, time_point now) {
+std::optional<LoginThrottle::time_point> LoginThrottle::turn(const boost::asio::ip::address& address,
+                                                             time_point now) {
     if (slowed_until_.load(std::memory_order_relaxed) <= now.time_since_epoch().count()) return now;
     const std::lock_guard guard(mutex_);
     const auto found = addresses_.find(key_of(address));
@@ -69,7 +67,7 @@ std::optional<LoginThrottle::time_point> LoginThrottle::turn(std::string_view ad
     return at;
 }
 
-bool LoginThrottle::slowed(std::string_view address) {
+bool LoginThrottle::slowed(const boost::asio::ip::address& address) {
     const auto now = clock_->now();
     if (slowed_until_.load(std::memory_order_relaxed) <= now.time_since_epoch().count()) return false;
     const std::lock_guard guard(mutex_);

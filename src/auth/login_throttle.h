@@ -20,6 +20,8 @@
 #include "http/pacing.h"
 #include "timing/clock.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -49,12 +51,12 @@ public:
 
     // A login from `address` was refused, now. True when this refusal starts the address's slowing (it was
     // not slowed before), for the log.
-    bool failed(std::string_view address);
+    bool failed(const boost::asio::ip::address& address);
     // When a request from `address` that arrived at `now` may be processed: `now` itself unless the address
     // is slowed; nothing when its turn would come more than longest_wait later (the request is not taken).
-    std::optional<time_point> turn(std::string_view address, time_point now) override;
+    std::optional<time_point> turn(const boost::asio::ip::address& address, time_point now) override;
     // Whether requests from `address` are slowed now (by the throttle's clock).
-    bool slowed(std::string_view address);
+    bool slowed(const boost::asio::ip::address& address);
 
     const Limits& limits() const { return limits_; }
 
@@ -65,7 +67,8 @@ private:
         time_point next_turn{};
     };
 
-    static std::string key_of(std::string_view address);
+    // What an address is counted by: an IPv4 address's 4 bytes, an IPv6 address's first 8.
+    static std::string key_of(const boost::asio::ip::address& address);
     // Forgets the addresses that are neither slowed nor failed within the last minute; mutex_ held.
     void forget_idle(time_point now);
 

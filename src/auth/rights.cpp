@@ -2,16 +2,15 @@
 #include "auth/rights.h"
 
 #include "http/router.h"
+#include "text/split.h"
 #include "text/trim.h"
 
 namespace auth {
 
 std::vector<Right> parse_rights(std::string_view list, std::vector<std::string>& problems) {
     std::vector<Right> rights;
-    while (!list.empty()) {
-        const auto comma = list.find(',');
-        const auto item = text::trim(list.substr(0, comma), text::kControlBlanks);
-        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    for (const auto piece : text::split(list, ',')) {
+        const auto item = text::trim(piece, text::kControlBlanks);
         if (item.empty()) continue;
         const auto blank = item.find_first_of(" \t");
         const auto path = blank == std::string_view::npos
@@ -30,15 +29,11 @@ std::vector<Right> parse_rights(std::string_view list, std::vector<std::string>&
         // "/bancos/" and "//bancos" name the route "/bancos", as the router reads them.
         if (right.path != "*") {
             std::string clean;
-            std::string_view rest = right.path;
-            while (!rest.empty()) {
-                const auto slash = rest.find('/');
-                const auto segment = rest.substr(0, slash);
+            for (const auto segment : text::split(right.path, '/')) {
                 if (!segment.empty()) {
                     clean += '/';
                     clean += segment;
                 }
-                rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
             }
             if (clean.empty()) clean += '/';
             right.path = std::move(clean);

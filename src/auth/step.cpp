@@ -21,12 +21,11 @@ std::string loggable_user(std::string_view user) {
 }
 
 // A refused login: warned of (the user name and the address, never the password) and told to the throttle.
-void report_refusal(const LoginWatch& watch, std::string_view user, std::string_view client) {
+void report_refusal(const LoginWatch& watch, std::string_view user, const http::Peer& client) {
     if (watch.log)
-        watch.log->warning("login refused for user \"" + loggable_user(user) + "\" from " +
-                           std::string(client));
-    if (watch.throttle && watch.throttle->failed(client) && watch.log)
-        watch.log->warning("requests from " + std::string(client) + " are slowed: more than " +
+        watch.log->warning("login refused for user \"" + loggable_user(user) + "\" from " + client.text);
+    if (watch.throttle && watch.throttle->failed(client.address) && watch.log)
+        watch.log->warning("requests from " + client.text + " are slowed: more than " +
                            std::to_string(watch.throttle->limits().failures_per_minute) +
                            " refused logins within a minute");
 }
@@ -55,7 +54,7 @@ std::optional<bool> login_accepted(const std::shared_ptr<const AcceptedCredentia
                                    http::Handling& handling, const LoginWatch& watch) {
     if (const auto& verdict = request.login_verdict(); verdict && verdict->basis.get() == current.get())
         return verdict->accepted;
-    const bool slowed = watch.throttle && watch.throttle->slowed(request.client());
+    const bool slowed = watch.throttle && watch.throttle->slowed(request.peer().address);
     const FastDecision decision =
         decide_fast(*current, identity, user, password, credentials->verified(), credentials->now(), slowed);
     if (decision.kind != FastDecision::Kind::slow) return decision.kind == FastDecision::Kind::accepted;
@@ -115,7 +114,7 @@ http::HandlingStep basic_auth_step(std::shared_ptr<const AcceptedCredentials> cr
         if (!login) return;
         const auto& [user, password] = *login;
         const auto refuse = [&] {
-            report_refusal(watch, user, request.client());
+            report_refusal(watch, user, request.peer());
             unauthorized(response, http::texts::kUnauthorized, watch);
         };
         if (user.empty() || password.empty()) return refuse();

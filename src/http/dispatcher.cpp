@@ -8,7 +8,8 @@ namespace http {
 Dispatcher::Dispatcher(Limits limits, std::shared_ptr<timing::Clock> clock, std::shared_ptr<Pacing> pacing)
     : limits_(limits), clock_(std::move(clock)), pacing_(std::move(pacing)) {}
 
-std::optional<Dispatcher::time_point> Dispatcher::turn(std::string_view peer, time_point arrived) {
+std::optional<Dispatcher::time_point> Dispatcher::turn(const boost::asio::ip::address& peer,
+                                                       time_point arrived) {
     if (!pacing_) return arrived;
     return pacing_->turn(peer, arrived);
 }

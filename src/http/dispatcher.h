@@ -59,7 +59,7 @@ public:
 
     // When a request from `peer` that arrived at `arrived` may be admitted: then, at a later turn (its
     // session keeps it until the clock reaches it), or never (nothing: the connection is closed).
-    std::optional<time_point> turn(std::string_view peer, time_point arrived);
+    std::optional<time_point> turn(const boost::asio::ip::address& peer, time_point arrived);
 
     // A request came for `target` (path and query), whose handler waits as `blocking` says. Unless the
     // decision is busy, the request counts as in processing until finished().

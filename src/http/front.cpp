@@ -4,6 +4,7 @@
 #include "http/texts.h"
 #include "text/ascii.h"
 #include "text/error.h"
+#include "text/split.h"
 #include "text/trim.h"
 #include "text/utf8.h"
 
@@ -81,11 +82,8 @@ int Front::framing_refusal(const Message& message, bool chunked) {
     bool unknown = false;
     bool other_than_chunked = false;
     for (auto field = fields.first; field != fields.second; ++field) {
-        std::string_view codings = field->value();
-        while (!codings.empty()) {
-            const auto comma = codings.find(',');
-            const auto coding = text::ascii_lower(text::trim(codings.substr(0, comma), " \t"));
-            codings = comma == std::string_view::npos ? std::string_view{} : codings.substr(comma + 1);
+        for (const auto piece : text::split(field->value(), ',')) {
+            const auto coding = text::ascii_lower(text::trim(piece, " \t"));
             if (coding.empty()) continue;
             if (coding != "chunked") other_than_chunked = true;
             if (std::find(std::begin(known), std::end(known), coding) == std::end(known)) unknown = true;
@@ -99,13 +97,10 @@ std::string Front::loggable_target(std::string_view target) {
     const auto question = target.find('?');
     if (question == std::string_view::npos) return text::to_valid_utf8(target);
     std::string out = text::to_valid_utf8(target.substr(0, question + 1));
-    std::string_view rest = target.substr(question + 1);
     static constexpr std::string_view secret_words[] = {"auth",  "pass",   "pwd", "senha",
                                                         "token", "secret", "key"};
     bool first = true;
-    while (true) {
-        const auto amp = rest.find('&');
-        const auto piece = rest.substr(0, amp);
+    for (const auto piece : text::split(target.substr(question + 1), '&')) {
         const auto equals = piece.find('=');
         const std::string name = text::ascii_lower(piece.substr(0, equals));
         const bool secret =
@@ -117,8 +112,6 @@ std::string Front::loggable_target(std::string_view target) {
             out.append(text::to_valid_utf8(piece.substr(0, equals + 1))).append("***");
         else
             out += text::to_valid_utf8(piece);
-        if (amp == std::string_view::npos) break;
-        rest.remove_prefix(amp + 1);
     }
     return out;
 }

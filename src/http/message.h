@@ -9,6 +9,7 @@
 #include "http/query.h"
 #include "http/texts.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/http/fields.hpp>
 #include <chrono>
 #include <functional>
@@ -21,6 +22,13 @@
 #include <vector>
 
 namespace http {
+
+// Where a request came from: the peer's address (an IPv4 peer reached over IPv6 as its IPv4 address), and
+// that address as the logs show it, made once per connection ("-" when unknown).
+struct Peer {
+    boost::asio::ip::address address;
+    std::string text = "-";
+};
 
 class Request {
 public:
@@ -44,9 +52,10 @@ public:
     void set_param(std::string name, std::string value);
     std::string_view param(std::string_view name) const;
 
-    // The peer's address, as the access log shows it ("-" when unknown).
-    std::string_view client() const { return client_; }
-    void set_client(std::string address) { client_ = std::move(address); }
+    // The peer the request came from; client() is its address as the logs show it ("-" when unknown).
+    const Peer& peer() const { return peer_; }
+    std::string_view client() const { return peer_.text; }
+    void set_peer(Peer peer) { peer_ = std::move(peer); }
 
     // A login that only a password's slow hash can settle. Where the server checks such logins apart
     // (Response::login_lane), the authentication step leaves the check here and declines; the server runs
@@ -77,7 +86,7 @@ public:
 private:
     std::function<LoginVerdict()> deferred_login_;
     std::optional<LoginVerdict> login_verdict_;
-    std::string client_ = "-";
+    Peer peer_;
     std::string method_;
     std::string target_;
     boost::beast::http::fields headers_;

@@ -1,6 +1,7 @@
 // Reading Accept-style lists; see negotiation.h.
 #include "http/negotiation.h"
 
+#include "text/split.h"
 #include "text/trim.h"
 
 namespace http {
@@ -26,21 +27,13 @@ int thousandths(std::string_view quality) {
 
 std::vector<ListItem> header_list(std::string_view value) {
     std::vector<ListItem> items;
-    for (std::size_t start = 0; start <= value.size();) {
-        const auto comma = value.find(',', start);
-        const auto item =
-            value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        start = comma == std::string_view::npos ? value.size() + 1 : comma + 1;
-        const auto semicolon = item.find(';');
-        ListItem entry{text::trim(item.substr(0, semicolon), text::kListBlanks), false};
+    for (const auto item : text::split(value, ',')) {
+        auto pieces = text::split(item, ';').begin();
+        ListItem entry{text::trim(*pieces, text::kListBlanks), false};
         if (entry.token.empty()) continue;
         // Parameters after the token; the quality is the one named q.
-        for (auto rest = semicolon == std::string_view::npos ? std::string_view()
-                                                             : item.substr(semicolon + 1);
-             !rest.empty();) {
-            const auto next = rest.find(';');
-            const auto parameter = text::trim(rest.substr(0, next), text::kListBlanks);
-            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+        for (++pieces; pieces != std::default_sentinel; ++pieces) {
+            const auto parameter = text::trim(*pieces, text::kListBlanks);
             if (parameter.size() < 2 || (parameter[0] != 'q' && parameter[0] != 'Q') || parameter[1] != '=')
                 continue;
             const auto quality = text::trim(parameter.substr(2), text::kListBlanks);

@@ -5,8 +5,9 @@
 
 #include "timing/clock.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <optional>
-#include <string_view>
 
 namespace http {
 
@@ -14,9 +15,9 @@ class Pacing {
 public:
     using time_point = timing::Clock::time_point;
     virtual ~Pacing() = default;
-    // When a request from `peer` (its address) that arrived at `now` may be processed: `now` itself unless
-    // the peer is paced; nothing when the request is not taken at all (the connection is closed).
-    virtual std::optional<time_point> turn(std::string_view peer, time_point now) = 0;
+    // When a request from `peer` that arrived at `now` may be processed: `now` itself unless the peer is
+    // paced; nothing when the request is not taken at all (the connection is closed).
+    virtual std::optional<time_point> turn(const boost::asio::ip::address& peer, time_point now) = 0;
 };
 
 } // namespace http

@@ -2,6 +2,7 @@
 #include "http/router.h"
 
 #include "http/texts.h"
+#include "text/split.h"
 
 #include <algorithm>
 
@@ -23,13 +24,8 @@ namespace {
 
 std::vector<std::string_view> split_path(std::string_view path) {
     std::vector<std::string_view> segments;
-    while (!path.empty()) {
-        const auto slash = path.find('/');
-        const auto segment = path.substr(0, slash);
+    for (const auto segment : text::split(path, '/'))
         if (!segment.empty()) segments.push_back(segment);
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
     return segments;
 }
 

@@ -71,9 +71,11 @@ public:
         const auto peer = lowest().socket().remote_endpoint(ec);
         if (!ec) {
             const auto address = peer.address();
-            client_ = address.is_v6() && address.to_v6().is_v4_mapped()
-                          ? net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string()
-                          : address.to_string();
+            peer_.address =
+                address.is_v6() && address.to_v6().is_v4_mapped()
+                    ? net::ip::address(net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()))
+                    : address;
+            peer_.text = peer_.address.to_string();
         }
     }
 
@@ -109,7 +111,7 @@ public:
     beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
     beast::flat_buffer& buffer() { return buffer_; }
     Server::Impl& server() { return server_; }
-    const std::string& client() const { return client_; }
+    const std::string& client() const { return peer_.text; }
     bool closing() const { return closing_; }
 
     // Waits, up to the idle time-out, for the next request; bytes already buffered (a pipelined request)
@@ -200,11 +202,11 @@ private:
         const bool keep_alive = parser_->get().keep_alive();
         Request request = Front::request_from(parser_->release());
         parser_.reset();
-        request.set_client(client_);
+        request.set_peer(peer_);
         const bool head = request.method() == "HEAD";
         // A paced peer (an address that keeps failing to log in) waits for its turn, holding no thread and no
         // slot; the sweep takes the request up again then.
-        const auto turn = server_.dispatcher.turn(client_, started_);
+        const auto turn = server_.dispatcher.turn(peer_.address, started_);
         if (!turn) return drop();
         if (*turn > started_) {
             parked_.emplace(Parked{std::move(request), keep_alive, head, *turn});
@@ -358,7 +360,7 @@ private:
             std::chrono::duration_cast<std::chrono::microseconds>(server_.clock().now() - started_).count();
         const auto tenths = (micros + 50) / 100;
         auto& line = access_line_;
-        line.assign(client_).append(" \"").append(access_).append("\" ");
+        line.assign(peer_.text).append(" \"").append(access_).append("\" ");
         append_number(line, status_);
         line += ' ';
         append_number(line, held_bytes_);
@@ -407,7 +409,7 @@ private:
     bool handled_in_stop_ = false; // its handler finished after the stop began
     bool closing_ = false;         // the connection is being ended; nothing more is read
     std::size_t held_bytes_ = 0;   // the body being written, counted in the server's answer bytes
-    std::string client_ = "-";     // the peer's address
+    Peer peer_;                    // the peer's address
     std::string access_;           // "METHOD target" of the request being answered, when access is logged
     std::string access_line_;      // the access log line, built here
     timing::Clock::time_point started_;

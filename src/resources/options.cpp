@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "http/negotiation.h"
 #include "resources/texts.h"
+#include "text/split.h"
 #include "text/trim.h"
 
 #include <boost/beast/core/string.hpp>
@@ -16,15 +17,12 @@ namespace {
 // The comma-separated items of an option, each without its surrounding blanks; none may be empty.
 std::vector<std::string_view> items(std::string_view option, std::string_view value) {
     std::vector<std::string_view> list;
-    for (std::size_t start = 0;;) {
-        const auto comma = value.find(',', start);
-        const auto count = comma == std::string_view::npos ? comma : comma - start;
-        const auto item = text::trim(value.substr(start, count), text::kListBlanks);
+    for (const auto piece : text::split(value, ',')) {
+        const auto item = text::trim(piece, text::kListBlanks);
         if (item.empty()) throw BadOption(std::string(option) + ": a column name is missing");
         list.push_back(item);
-        if (comma == std::string_view::npos) return list;
-        start = comma + 1;
     }
+    return list;
 }
 
 // A whole number from `low` to `high`, written in decimal digits only.
@@ -175,11 +173,7 @@ std::string next_page_target(std::string_view target, std::int64_t skip) {
     std::string next(target.substr(0, question));
     char separator = '?';
     if (question != std::string_view::npos) {
-        std::string_view rest = target.substr(question + 1);
-        while (!rest.empty()) {
-            const auto amp = rest.find('&');
-            const auto part = rest.substr(0, amp);
-            rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+        for (const auto part : text::split(target.substr(question + 1), '&')) {
             if (part.empty()) continue;
             if (http::percent_decode_lenient(part.substr(0, part.find('='))) == texts::kSkipOption) continue;
             next += separator;

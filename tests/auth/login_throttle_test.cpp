@@ -21,14 +21,14 @@ struct Throttle {
     // The wait before a request from `address` is taken now; -1s when it is not taken at all.
     ManualClock::duration wait(std::string_view address) {
         const auto now = clock->now();
-        const auto turn = throttle.turn(address, now);
+        const auto turn = throttle.turn(boost::asio::ip::make_address(address), now);
         return turn ? *turn - now : ManualClock::duration(-1s);
     }
     // Whether one of the failures started the address's slowing.
     bool fail(std::string_view address, int times) {
         bool started = false;
         for (int i = 0; i < times; ++i)
-            started = throttle.failed(address) || started;
+            started = throttle.failed(boost::asio::ip::make_address(address)) || started;
         return started;
     }
 };

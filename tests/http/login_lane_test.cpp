@@ -126,8 +126,8 @@ TEST(LoginLane, TheStepLeavesSlowLoginsWithTheRequestAndTakesTheirVerdict) {
         int status;    // in the end (200: passed on)
     };
     // 10.0.0.9 is slowed: two refusals within the minute.
-    throttle->failed("10.0.0.9");
-    throttle->failed("10.0.0.9");
+    throttle->failed(boost::asio::ip::make_address("10.0.0.9"));
+    throttle->failed(boost::asio::ip::make_address("10.0.0.9"));
     const std::vector<Case> cases = {
         {"10.0.0.1", kUser, kPassword, false, 200},
         // Each refusal from an address of its own, so that none of them is slowed.
@@ -146,7 +146,7 @@ TEST(LoginLane, TheStepLeavesSlowLoginsWithTheRequestAndTakesTheirVerdict) {
         boost::beast::http::fields headers;
         headers.set("Authorization", testing_http::basic(c.user, c.password));
         http::Request request("GET", "/ping", std::move(headers), {});
-        request.set_client(c.from);
+        request.set_peer({boost::asio::ip::make_address(c.from), c.from});
         bool passed = false;
         http::Response first;
         http::Handling first_handling;
