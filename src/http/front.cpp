@@ -141,14 +141,14 @@ Response Front::rejection(int status) {
     return response;
 }
 
-void Front::answer_error_page(const Request& request, Response& response, std::string_view message) const {
+void send_error_page(const Request& request, Response& response, std::string_view message) {
     response.send(500, error_page(text::to_valid_utf8(message), percent_decode_lenient(request.path())));
 }
 
 void Front::answer_unexpected(const Request& request, Response& response, std::string_view message) const {
     log_->error(request.method() + " " + text::to_valid_utf8(request.path()) +
                 " answered 500: " + text::to_valid_utf8(message));
-    answer_error_page(request, response, message);
+    send_error_page(request, response, message);
 }
 
 void Front::use(Step step) {
@@ -167,14 +167,11 @@ void Front::run(std::size_t index, Request& request, Response& response, Handlin
 void Front::handle(Request& request, Response& response, Handling& handling) const {
     try {
         run(0, request, response, handling);
-    } catch (const ReportedError& e) {
-        // Logged where it happened.
-        answer_error_page(request, response, e.what());
     } catch (const text::EncodingError& e) {
         // The client's fault, and its text may hold anything the client sent: the log names the kind of
         // failure only.
         log_->warning(request.method() + " answered 500: the request could not be decoded");
-        answer_error_page(request, response, e.what());
+        send_error_page(request, response, e.what());
     } catch (const std::exception& e) {
         answer_unexpected(request, response, e.what());
     } catch (...) {

@@ -17,7 +17,6 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +24,6 @@
 namespace http {
 
 using Message = boost::beast::http::request<boost::beast::http::string_body>;
-
-// A failure a handler has already logged with its cause: the front answers it with the error page showing
-// this message, and logs nothing more.
-struct ReportedError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class Front {
 public:
@@ -80,9 +73,7 @@ private:
         return handling;
     }
     void run(std::size_t index, Request& request, Response& response, Handling& handling) const;
-    // The 500 error page with `message`.
-    void answer_error_page(const Request& request, Response& response, std::string_view message) const;
-    // The same for a failure nobody logged yet, which is logged as an error.
+    // The error page for a failure nobody logged yet, which is logged as an error.
     void answer_unexpected(const Request& request, Response& response, std::string_view message) const;
 
     const logging::Logger* log_;
@@ -92,6 +83,9 @@ private:
 
 // The HTML page of a 500 answer: title, heading, the message and the (decoded) path, all escaped.
 std::string error_page(std::string_view message, std::string_view path);
+// Answers the request with the 500 error page showing `message`: what a handler sends for a failure whose
+// cause it has logged itself, and what the front sends for one that escapes.
+void send_error_page(const Request& request, Response& response, std::string_view message);
 
 // Appends `text` with the five characters that HTML gives meaning escaped.
 void append_escaped_html(std::string& out, std::string_view text);

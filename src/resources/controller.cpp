@@ -85,7 +85,7 @@ struct Handlers {
         } catch (const BadOption& e) {
             return refuse(e, response);
         } catch (const db::Error& e) {
-            if (!model->lost_pooled_connection(e)) fail_list(e);
+            if (!model->lost_pooled_connection(e)) return fail_list(e, request, response);
             log.warning("list of " + std::string(resource.name) +
                         ": the pooled connection was lost, trying a new one: " + cause(e));
             model.reset(); // hands the dead connection back, to be closed
@@ -94,7 +94,7 @@ struct Handlers {
             try {
                 result = model->list(query, options);
             } catch (const db::Error& again) {
-                fail_list(again);
+                return fail_list(again, request, response);
             }
         }
         // Rows were read: a failure now is not tried again.
@@ -150,7 +150,7 @@ struct Handlers {
                 json::encode_rows(*result.rows, body, format);
         } catch (const text::EncodingError& e) {
             log.error("list of " + std::string(resource.name) + " failed: " + e.what());
-            throw http::ReportedError(e.what());
+            return http::send_error_page(request, response, e.what());
         }
         last_list_size.store(body.size(), std::memory_order_relaxed);
         if (result.total)
@@ -174,9 +174,10 @@ struct Handlers {
         response.send_bytes(e.what(), http::texts::kContentTypePlain);
     }
 
-    [[noreturn]] void fail_list(const db::Error& e) const {
+    // A list that failed: logged with its cause, answered with the error page.
+    void fail_list(const db::Error& e, const http::Request& request, http::Response& response) const {
         log.error("list of " + std::string(resource.name) + " failed: " + cause(e));
-        throw http::ReportedError(std::string(texts::kListFailed));
+        http::send_error_page(request, response, texts::kListFailed);
     }
 
     void remove(const http::Request& request, http::Response& response) const {
