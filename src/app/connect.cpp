@@ -3,7 +3,7 @@
 
 namespace app {
 
-db::Params database_params(const settings::Database& database) {
+db::Params database_params(const settings::Database& database, db::Intent work) {
     db::Params params;
     params.dialect =
         database.driver == settings::kDriverSqlite ? db::Dialect::sqlite : db::Dialect::sql_server;
@@ -12,6 +12,10 @@ db::Params database_params(const settings::Database& database) {
     params.database = database.database;
     params.user = database.user;
     params.password = database.password;
+    if (params.dialect == db::Dialect::sql_server) {
+        if (work == db::Intent::read_only && database.read_only_lists) params.intent = db::Intent::read_only;
+        params.multi_subnet_failover = database.multi_subnet_failover;
+    }
     return params;
 }
 
@@ -20,8 +24,8 @@ std::unique_ptr<db::Connection> open_database(const std::filesystem::path& setti
 }
 
 db::Lease lease_database(const std::filesystem::path& settings_file, db::Pool& pool, db::Reuse reuse,
-                         std::optional<std::chrono::steady_clock::duration> wait) {
-    return pool.acquire(database_params(settings::read_database(settings_file)), reuse, wait);
+                         std::optional<std::chrono::steady_clock::duration> wait, db::Intent work) {
+    return pool.acquire(database_params(settings::read_database(settings_file), work), reuse, wait);
 }
 
 } // namespace app

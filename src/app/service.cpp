@@ -193,8 +193,8 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     const auto throttle = std::make_shared<auth::LoginThrottle>(limits, options_.clock);
     options_.pacing = throttle;
     front_.use(auth::basic_auth_step(credentials_, &front_.router(), {&log_, options_.metrics, throttle}));
-    auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse) {
-        return lease_database(file, *pool, reuse);
+    auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse, db::Intent work) {
+        return lease_database(file, *pool, reuse, std::nullopt, work);
     };
     for (const auto* resource : resources::catalog())
         resources::register_routes(front_.router(), *resource, connect, log_);

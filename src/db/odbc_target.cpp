@@ -53,6 +53,8 @@ Target target_from(const Params& params) {
     target.database = params.database;
     target.user = params.user;
     target.password = params.password;
+    target.read_only_intent = params.intent == Intent::read_only;
+    target.multi_subnet_failover = params.multi_subnet_failover;
     return target;
 }
 
@@ -127,6 +129,8 @@ std::string connection_string(const Target& target) {
     // usual self-made certificate refuse; ask for what the older drivers do: encryption when the server
     // requires it.
     if (boost::beast::iequals(target.driver, kWindowsDrivers[0])) s += ";Encrypt=Optional";
+    if (target.read_only_intent) s += ";ApplicationIntent=ReadOnly";
+    if (target.multi_subnet_failover && !freetds) s += ";MultiSubnetFailover=Yes";
     return s;
 }
 

@@ -54,6 +54,8 @@ struct Target {
     std::string database;     // empty: the login's default database
     std::string user;
     std::string password;
+    bool read_only_intent = false;      // ApplicationIntent=ReadOnly
+    bool multi_subnet_failover = false; // MultiSubnetFailover=Yes, for Microsoft's drivers only
     int login_timeout_seconds = kLoginTimeoutSeconds;
     int query_timeout_seconds = kQueryTimeoutSeconds;
 };
@@ -80,8 +82,10 @@ ServerAddress resolve_server(std::string_view server, std::string_view default_p
 std::string attribute_value(std::string_view value);
 
 // DRIVER, SERVER, PORT, DATABASE, UID, PWD and the fixed protocol options, in the form the target's
-// driver reads. Throws db::Error for a value that attribute_value refuses, naming the setting but not its
-// value.
+// driver reads; then ApplicationIntent=ReadOnly for a read-only target (FreeTDS and Microsoft's drivers
+// take it), and MultiSubnetFailover=Yes when asked for and the driver is Microsoft's (FreeTDS has no such
+// attribute: it connects to all of a name's addresses at once without being asked). Throws db::Error for a
+// value that attribute_value refuses, naming the setting but not its value.
 std::string connection_string(const Target& target);
 
 } // namespace db::odbc

@@ -13,13 +13,20 @@
 
 namespace db {
 
+// What the work on a connection is: it may change the database, or it only reads. A SQL Server connection
+// can say so in its login (ApplicationIntent=ReadOnly), and an availability group's listener then sends it
+// to a readable secondary.
+enum class Intent { read_write, read_only };
+
 struct Params {
     Dialect dialect = Dialect::sql_server; // which backend: the dialect it speaks
     std::string server;                    // SQL Server: host, "host\instance" or "host,port"
-    std::string default_port; // SQL Server: used when server names neither a port nor an instance
-    std::string database;     // SQL Server: database name; SQLite: the database file (UTF-8 path)
-    std::string user;         // SQL Server login
-    std::string password;     // never printed, never part of a message
+    std::string default_port;           // SQL Server: used when server names neither a port nor an instance
+    std::string database;               // SQL Server: database name; SQLite: the database file (UTF-8 path)
+    std::string user;                   // SQL Server login
+    std::string password;               // never printed, never part of a message
+    Intent intent = Intent::read_write; // SQL Server: read_only logs in with ApplicationIntent=ReadOnly
+    bool multi_subnet_failover = false; // SQL Server: MultiSubnetFailover=Yes for Microsoft's drivers
 
     // Equal parameters open the same database as the same login: connections for one serve the other.
     bool operator==(const Params&) const = default;

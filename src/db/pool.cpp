@@ -19,6 +19,13 @@ namespace {
 // The most statements one connection keeps; the least recently used goes first.
 constexpr std::size_t kMaxStatements = 32;
 
+// The same settings, whatever the connections are for: the pool serves them, with connections of each
+// intent side by side.
+bool same_settings(Params a, const Params& b) {
+    a.intent = b.intent;
+    return a == b;
+}
+
 } // namespace
 
 struct PooledConnection {
@@ -189,18 +196,20 @@ Lease Pool::acquire(const Params& params, Reuse reuse,
     std::unique_lock lock(mutex_);
     const auto now = options_.clock->now();
     if (reuse == Reuse::idle_only) {
-        // The most recently used idle connection, if it is of the key, on the file as it is, and within its
+        // The most recently used idle connection of the key, if it is on the file as it is and within its
         // time; the rest (closing, opening, waiting) is left to an ordinary lease.
-        if (current_ && *current_ == params) note_file(file);
-        if (idle_.empty() || !current_ || *current_ != params ||
-            idle_.back()->file_generation != file_generation_ || expired(*idle_.back(), now))
+        if (current_ && same_settings(*current_, params)) note_file(file);
+        const auto last =
+            std::find_if(idle_.rbegin(), idle_.rend(), [&](const auto& e) { return e->key == params; });
+        if (last == idle_.rend() || !current_ || !same_settings(*current_, params) ||
+            (*last)->file_generation != file_generation_ || expired(**last, now))
             return {};
-        auto entry = std::move(idle_.back());
-        idle_.pop_back();
+        auto entry = std::move(*last);
+        idle_.erase(std::next(last).base());
         entry->reused = true;
         return Lease(shared_from_this(), std::move(entry));
     }
-    if (!current_ || *current_ != params) current_ = params;
+    if (!current_ || !same_settings(*current_, params)) current_ = params;
     note_file(file);
     const auto deadline = now + wait.value_or(options_.wait_timeout);
     bool waited = false;
@@ -212,12 +221,14 @@ Lease Pool::acquire(const Params& params, Reuse reuse,
         // closed rather than kept.
         const auto checked = options_.clock->now();
         take_idle(doomed, [&](const PooledConnection& entry) {
-            return entry.key != params || entry.file_generation != file_generation_ ||
+            return !same_settings(entry.key, params) || entry.file_generation != file_generation_ ||
                    expired(entry, checked);
         });
-        if (reuse == Reuse::pooled && !idle_.empty()) {
-            auto entry = std::move(idle_.back());
-            idle_.pop_back();
+        const auto last = std::find_if(idle_.rbegin(), idle_.rend(),
+                                       [&](const auto& entry) { return entry->key == params; });
+        if (reuse == Reuse::pooled && last != idle_.rend()) {
+            auto entry = std::move(*last);
+            idle_.erase(std::next(last).base());
             entry->reused = true;
             return Lease(shared_from_this(), std::move(entry));
         }
@@ -276,7 +287,8 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
         --writers_;
         // The file changed by this lease's own write is still the database: its new state is taken in,
         // so that no connection is thought out of date for it.
-        if (file && file_state_ && file->same_storage(*file_state_) && current_ && entry->key == *current_)
+        if (file && file_state_ && file->same_storage(*file_state_) && current_ &&
+            same_settings(entry->key, *current_))
             file_state_ = file;
     }
     const auto now = options_.clock->now();
@@ -284,9 +296,9 @@ void Pool::give_back(std::unique_ptr<PooledConnection> entry) noexcept {
     entry->reused = false;
     entry->shrunk = false;
     const bool keep = !stopping_ && entry->generation == generation_ &&
-                      entry->file_generation == file_generation_ && current_ && entry->key == *current_ &&
-                      now - entry->opened < options_.max_lifetime && entry->connection &&
-                      entry->connection->is_open() && !entry->connection->link_lost();
+                      entry->file_generation == file_generation_ && current_ &&
+                      same_settings(entry->key, *current_) && now - entry->opened < options_.max_lifetime &&
+                      entry->connection && entry->connection->is_open() && !entry->connection->link_lost();
     if (keep) {
         try {
             idle_.push_back(std::move(entry));
@@ -372,7 +384,7 @@ void Pool::reap() {
         // another key meanwhile, in which case they close here.
         if (!stopping_) {
             for (auto& entry : shrinking)
-                if (entry->generation == generation_ && current_ && entry->key == *current_)
+                if (entry->generation == generation_ && current_ && same_settings(entry->key, *current_))
                     idle_.insert(idle_.begin(), std::move(entry));
         }
         std::erase(shrinking, nullptr);

@@ -1,5 +1,9 @@
 // Connection reuse: a pool of open connections, keyed by everything that opens one (db::Params).
 //
+// Connections of the same settings that differ only in their intent (db::Intent: read-only work, such as
+// lists, and work that writes) are pooled side by side: each lease gets one of its own intent, and a lease
+// of one intent never closes those of the other.
+//
 // A request leases a connection and hands it back when the lease ends. The pool serves the key it was
 // last asked for: a lease for another key (the settings changed) closes the idle connections of the old
 // one at once, and its leased ones when they come back, so a changed setting is used from the next lease

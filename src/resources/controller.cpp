@@ -46,9 +46,9 @@ struct Handlers {
 
     // The model over a leased connection, or the 500 connection answer and nothing.
     std::unique_ptr<Model> create_model(const http::Request& request, http::Response& response,
-                                        db::Reuse reuse = db::Reuse::pooled) const {
+                                        db::Intent work, db::Reuse reuse = db::Reuse::pooled) const {
         try {
-            return std::make_unique<Model>(resource, connect(reuse));
+            return std::make_unique<Model>(resource, connect(reuse, work));
         } catch (const db::Error& e) {
             connect_failed(request, response, cause(e));
         } catch (const std::exception& e) { // the settings could not be read
@@ -77,7 +77,7 @@ struct Handlers {
             return refuse(e, response);
         }
         if (handling.deadline) return list_briefly(request, options, response, handling);
-        auto model = create_model(request, response);
+        auto model = create_model(request, response, db::Intent::read_only);
         if (!model) return;
         ResultSet result;
         try {
@@ -89,7 +89,7 @@ struct Handlers {
             log.warning("list of " + std::string(resource.name) +
                         ": the pooled connection was lost, trying a new one: " + cause(e));
             model.reset(); // hands the dead connection back, to be closed
-            model = create_model(request, response, db::Reuse::fresh);
+            model = create_model(request, response, db::Intent::read_only, db::Reuse::fresh);
             if (!model) return;
             try {
                 result = model->list(query, options);
@@ -110,7 +110,7 @@ struct Handlers {
         using Decline = http::Decline;
         db::Lease lease;
         try {
-            lease = connect(db::Reuse::idle_only);
+            lease = connect(db::Reuse::idle_only, db::Intent::read_only);
         } catch (const std::exception&) {
             return handling.decline(Decline::not_now); // the settings cannot be read, say
         }
@@ -181,7 +181,7 @@ struct Handlers {
     }
 
     void remove(const http::Request& request, http::Response& response) const {
-        auto model = create_model(request, response);
+        auto model = create_model(request, response, db::Intent::read_write);
         if (!model) return;
         std::int32_t key = 0;
         if (!resource.key.empty()) {

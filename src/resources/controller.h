@@ -20,9 +20,10 @@
 
 namespace resources {
 
-// Leases a connection for one request (a pooled one, or with db::Reuse::fresh a newly opened one); throws
-// when the database cannot be reached.
-using ConnectionSource = std::function<db::Lease(db::Reuse)>;
+// Leases a connection for one request (a pooled one, or with db::Reuse::fresh a newly opened one) for work
+// that only reads (a list: db::Intent::read_only) or may write (a delete); throws when the database cannot
+// be reached.
+using ConnectionSource = std::function<db::Lease(db::Reuse, db::Intent)>;
 
 // What a route of a resource does.
 enum class Operation {

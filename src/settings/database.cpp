@@ -27,6 +27,17 @@ std::string driver_name(const std::optional<std::string>& driver) {
     throw Error("unknown Driver \"" + *driver + "\" (expected MSSQL or SQLite)");
 }
 
+// A yes-or-no key of our own; absent or empty is no. Anything else is refused rather than guessed.
+bool yes_or_no(const Profile& profile, std::string_view key) {
+    const auto value = profile.get(kSectionName, key);
+    if (!value || value->empty()) return false;
+    for (const char* yes : {"Yes", "True", "1"})
+        if (boost::beast::iequals(*value, yes)) return true;
+    for (const char* no : {"No", "False", "0"})
+        if (boost::beast::iequals(*value, no)) return false;
+    throw Error(std::string(key) + " must be Yes or No, not \"" + *value + "\"");
+}
+
 std::string sqlite_file(const std::string& database, const std::filesystem::path& settings_file) {
     auto file = text::path_from_utf8(database);
     if (file.is_relative()) file = settings_file.parent_path() / file;
@@ -45,6 +56,8 @@ Database read_keys(const std::filesystem::path& settings_file) {
     db.database = value("DataBase", "VALDORIM");
     db.user = value("UserSQL", "sa");
     db.password = value("PasswordSQL", "");
+    db.read_only_lists = yes_or_no(profile, "ReadOnlyLists");
+    db.multi_subnet_failover = yes_or_no(profile, "MultiSubnetFailover");
     if (db.driver == kDriverSqlite && !db.database.empty())
         db.database = sqlite_file(db.database, settings_file);
     return db;

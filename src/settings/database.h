@@ -22,14 +22,21 @@ struct Database {
                           // against the settings file's folder
     std::string user;     // key UserSQL, default "sa"
     std::string password; // key PasswordSQL, default empty; never printed
+    // Keys ReadOnlyLists and MultiSubnetFailover, "Yes" or "No" (also "True"/"False", "1"/"0", any case),
+    // default No; for SQL Server only. ReadOnlyLists: the lists' connections log in as read-only work, which
+    // an availability group's listener sends to a readable secondary (deletes keep read-write ones).
+    // MultiSubnetFailover: asked of Microsoft's drivers, which then try all of a listener's addresses at
+    // once.
+    bool read_only_lists = false;
+    bool multi_subnet_failover = false;
 };
 
 inline constexpr const char* kDriverSqlServer = "MSSQL";
 inline constexpr const char* kDriverSqlite = "SQLite";
 
 // Reads the database keys. Throws settings::Error with "Arquivi INI não encontrado: <full path>" when the
-// file does not exist, or "Erro ao configurar o banco: <reason>" when it cannot be read or names an
-// unknown Driver.
+// file does not exist, or "Erro ao configurar o banco: <reason>" when it cannot be read, names an
+// unknown Driver, or gives ReadOnlyLists or MultiSubnetFailover a value that is neither yes nor no.
 Database read_database(const std::filesystem::path& settings_file);
 
 } // namespace settings

@@ -170,4 +170,31 @@ TEST(OdbcTarget, MicrosoftDriversTakeThePortWithTheHost) {
               "APP={WinZorvelAPI}");
 }
 
+// Read-only work says so to every driver; MultiSubnetFailover only goes to Microsoft's drivers, since
+// FreeTDS has no such attribute (and connects to all of a name's addresses at once anyway).
+TEST(OdbcTarget, ReadOnlyIntentAndMultiSubnetFailover) {
+    db::Params params;
+    params.server = "erp-ag,1433";
+    params.database = "VALDORIM";
+    params.user = "sa";
+    params.password = "pw";
+    params.intent = db::Intent::read_only;
+    params.multi_subnet_failover = true;
+    auto target = db::odbc::target_from(params);
+    EXPECT_EQ(db::odbc::connection_string(target),
+              "DRIVER={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};SERVER={erp-ag};PORT=1433;"
+              "DATABASE={VALDORIM};UID={sa};PWD={pw};APP={WinZorvelAPI};TDS_Version=7.4;ClientCharset=UTF-8;"
+              "ApplicationIntent=ReadOnly");
+    target.driver = "ODBC Driver 17 for SQL Server";
+    EXPECT_EQ(db::odbc::connection_string(target),
+              "DRIVER={ODBC Driver 17 for SQL Server};SERVER={erp-ag,1433};DATABASE={VALDORIM};UID={sa};"
+              "PWD={pw};APP={WinZorvelAPI};ApplicationIntent=ReadOnly;MultiSubnetFailover=Yes");
+    params.intent = db::Intent::read_write;
+    target = db::odbc::target_from(params);
+    target.driver = "ODBC Driver 17 for SQL Server";
+    EXPECT_EQ(db::odbc::connection_string(target),
+              "DRIVER={ODBC Driver 17 for SQL Server};SERVER={erp-ag,1433};DATABASE={VALDORIM};UID={sa};"
+              "PWD={pw};APP={WinZorvelAPI};MultiSubnetFailover=Yes");
+}
+
 } // namespace

@@ -357,4 +357,34 @@ TEST(ConnectionPool, ConcurrentLeasesNeverShareAConnection) {
     EXPECT_LE(ledger.opened, 4);
 }
 
+// Read-only and read-write work of the same settings are pooled side by side: each lease gets a connection
+// of its own intent, and neither closes the other's; other settings still drain both.
+TEST(ConnectionPool, ConnectionsOfEachIntentArePooledSideBySide) {
+    Ledger ledger;
+    auto pool = make_pool(ledger);
+    auto reading = params();
+    reading.intent = db::Intent::read_only;
+    int reader = 0, writer = 0;
+    { reader = number(pool->acquire(reading)); }
+    { writer = number(pool->acquire(params())); }
+    EXPECT_NE(reader, writer);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(number(pool->acquire(params())), writer);
+        EXPECT_EQ(number(pool->acquire(reading)), reader);
+        const auto quick = pool->acquire(reading, db::Reuse::idle_only);
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(number(quick), reader);
+    }
+    EXPECT_EQ(ledger.opened, 2);
+    EXPECT_EQ(ledger.closed, 0);
+    EXPECT_EQ(pool->idle_count(), 2u);
+    // The idle-only lease of an intent with no idle connection of its own gets none.
+    {
+        auto held = pool->acquire(reading);
+        EXPECT_FALSE(pool->acquire(reading, db::Reuse::idle_only));
+    }
+    { auto changed = pool->acquire(params("two")); }
+    EXPECT_EQ(ledger.closed, 2);
+}
+
 } // namespace

@@ -62,6 +62,9 @@ Login parse_login(std::string_view payload) {
     in.u32(); // length
     login.tds_version = in.u32();
     login.packet_size = in.u32();
+    // TypeFlags, after the client's program version, process id, connection id and two option bytes.
+    in.seek(26);
+    login.read_only_intent = (in.u8() & 0x20) != 0;
     const auto field = [&](std::size_t at, bool scrambled = false) {
         in.seek(at);
         const std::uint16_t offset = in.u16(), chars = in.u16();

@@ -171,6 +171,8 @@ public:
         done.get_future().wait();
     }
 
+    void route_read_only(unsigned short port) { route_port_ = port; }
+
     int connections() const { return accepted_; }
     int closed_connections() const { return closed_; }
     bool wait_for_closed(int count, std::chrono::milliseconds limit) const {
@@ -359,6 +361,14 @@ private:
         }
         const auto size = std::to_string(std::clamp<std::uint32_t>(login.packet_size, 512, 32767));
         env_change(out, 4, size, size);
+        if (const auto port = route_port_.load(); port != 0 && login.read_only_intent) {
+            // Routing: protocol 0 (TCP), the port, the server's name; no old value.
+            Bytes routing;
+            routing.u8(0).u16(port).us_varchar("127.0.0.1");
+            Bytes body;
+            body.u8(20).u16(static_cast<std::uint16_t>(routing.size())).raw(routing.str()).u16(0);
+            out.u8(kEnvChange).u16(static_cast<std::uint16_t>(body.size())).raw(body.str());
+        }
         done(out, kDone, 0, 0);
         return out.str();
     }
@@ -398,6 +408,7 @@ private:
         return out.str();
     }
 
+    std::atomic<unsigned short> route_port_{0};
     // Declared before the io_context: sessions destroyed with it still count themselves here.
     std::atomic<int> accepted_{0};
     std::atomic<int> closed_{0};
@@ -445,6 +456,9 @@ bool Server::wait_for_closed(int count, std::chrono::milliseconds limit) const {
 }
 void Server::drop_connections() {
     impl_->drop_connections();
+}
+void Server::route_read_only(unsigned short port) {
+    impl_->route_read_only(port);
 }
 
 // ---- The Browser ----

@@ -70,6 +70,7 @@ struct Login {
     std::uint32_t tds_version = 0; // 0x74000004 for TDS 7.4
     std::uint32_t packet_size = 0;
     std::string host, user, password, app, server, library, language, database;
+    bool read_only_intent = false; // TypeFlags' fReadOnlyIntent bit: ApplicationIntent=ReadOnly
 };
 
 // The decoding of the client's messages, as the server uses it, callable without a socket. Each reads
@@ -114,6 +115,10 @@ public:
     // Closes every connection the server holds, as a restarted server or a killed session does; the
     // clients learn of it when they next use theirs.
     void drop_connections();
+    // Answers a login with the read-only intent as an availability group's listener with read-only routing
+    // does: accepted, with the routing ENVCHANGE (type 20) naming 127.0.0.1 and `port`, to which the client
+    // is to go. Other logins are served here.
+    void route_read_only(unsigned short port);
 
 private:
     class Impl;

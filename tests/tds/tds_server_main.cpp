@@ -18,7 +18,7 @@
 // The first line on standard output is the loopback port it listens on. Then every line read on standard
 // input asks for what arrived since the last such line: one line per login and per statement, then
 // "end". Logins are shown without their password:
-//     login<TAB>USER<TAB>DATABASE
+//     login<TAB>USER<TAB>DATABASE[<TAB>read-only]          (read-only: the login's read-only intent flag)
 //     request<TAB>KIND<TAB>STATEMENT<TAB>DECLARATIONS[<TAB>TYPE=VALUE]...      (NULL for a NULL value)
 // It runs until standard input closes or it gets SIGTERM or SIGINT, and exits 0.
 #include "tds/tds_account.h"
@@ -70,7 +70,8 @@ void print_records(const tds::Server& server, std::size_t& shown_logins, std::si
     const auto logins = server.logins();
     for (; shown_logins < logins.size(); ++shown_logins) {
         const auto& login = logins[shown_logins];
-        std::cout << "login\t" << login.user << '\t' << login.database << '\n';
+        std::cout << "login\t" << login.user << '\t' << login.database
+                  << (login.read_only_intent ? "\tread-only" : "") << '\n';
     }
     const auto requests = server.requests();
     for (; shown_requests < requests.size(); ++shown_requests) {

@@ -207,6 +207,15 @@ else
          body_is "Erro ao conectar com o Banco de Dados !" && [ -z "$(tds_records)" ] &&
          grep -q "Browser service at 127.0.0.1 (UDP 1434) did not answer for the instance \"NOSUCH\"" \
              "$folder/WinZorvelAPI-$(date +%Y-%m-%d).log"'
+    # Read-only work: with ReadOnlyLists the list's login carries the read-only intent flag, the delete's
+    # (a connection of its own) does not.
+    settings "Server=127.0.0.1,$tds_port" "DataBase=VALDORIM" "UserSQL=zorvel_app" "PasswordSQL=s3nh@;F0rte=" \
+        "ReadOnlyLists=Yes"
+    check "ReadOnlyLists=Yes: the list logs in with the read-only intent, the delete with read-write" eval \
+        'unheard && get /categeqp -u "$user:$password" && status_is 200 && body_is "$categories" &&
+         received "$(login_line)$(printf "\tread-only")" "$(statement_line batch "SELECT TOP 500 * FROM [CategEQP]" "")" &&
+         get /categeqp/1 -X DELETE -u "$user:$password" && status_is 400 &&
+         received "$(login_line)" "$(statement_line sp_executesql "DELETE FROM [CategEQP] WHERE [IdCatEQP] = @P1" "@P1 INT" int=1)"'
     wrong_password="wrong-$(head -c 9 /dev/urandom | base64 | tr -d '/+=')"
     settings "Server=127.0.0.1,$tds_port" "DataBase=VALDORIM" "UserSQL=zorvel_app" "PasswordSQL=$wrong_password"
     check "a wrong PasswordSQL: the login refused (18456), 500 and the connection text, never the password" eval \
