@@ -15,9 +15,12 @@ constexpr std::string_view kContentTypeJavaScript = "text/javascript; charset=ut
 constexpr std::string_view kContentTypeCss = "text/css; charset=utf-8";
 constexpr std::string_view kContentTypePng = "image/png";
 
-// A file ready to be answered: its bytes in one piece, and the headers that go with it.
+// A file ready to be answered: where its bytes are, and the headers that go with them. The bytes stay
+// where the program holds them, and are put together for each answer (a copy that every answer makes
+// anyway), so that the 2 MB take no memory of their own while nobody opens the page.
 struct Served {
-    std::string bytes;
+    std::span<const std::string_view> chunks;
+    std::size_t size = 0;
     std::string_view content_type;
     std::string etag;
     std::string_view cache_control;
@@ -25,8 +28,9 @@ struct Served {
 
 Served served(const DocsFile& file, std::string_view cache_control) {
     Served out;
+    out.chunks = file.chunks;
     for (const auto chunk : file.chunks)
-        out.bytes.append(chunk);
+        out.size += chunk.size();
     out.content_type = docs_content_type(file.name);
     out.etag.append(1, '"').append(file.hash).append(1, '"');
     out.cache_control = cache_control;
@@ -42,7 +46,11 @@ void answer(const Served& file, const http::Request& request, http::Response& re
         response.status = 304;
         return;
     }
-    response.send_bytes(file.bytes, file.content_type);
+    std::string bytes;
+    bytes.reserve(file.size);
+    for (const auto chunk : file.chunks)
+        bytes.append(chunk);
+    response.send_bytes(std::move(bytes), file.content_type);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <boost/json/value.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -211,6 +212,16 @@ constexpr std::string_view kListOptions[] = {texts::kFilterOption,  texts::kSele
                                              texts::kOrderByOption, texts::kTopOption,
                                              texts::kSkipOption,    texts::kCountOption};
 
+// A list option's example, chosen from a list whose first entry is "not given": an interactive page fills
+// the option with its first example, and a list tried there is then the plain list until an example is
+// picked.
+void add_example(bj::object& parameter, std::string_view summary, std::string value) {
+    bj::object examples;
+    examples["none"] = {{"summary", "Not given"}, {"value", ""}};
+    examples["example"] = {{"summary", str(summary)}, {"value", str(value)}};
+    parameter["examples"] = std::move(examples);
+}
+
 bj::object query_parameter(std::string_view name, std::string_view description, bj::object schema) {
     return {{"name", str(name)},
             {"in", "query"},
@@ -267,7 +278,9 @@ bj::object filter_parameter(const Resource& resource) {
         " comparisons and values (each value of an in list counted).";
     auto out = query_parameter(texts::kFilterOption, d,
                                {{"type", "string"}, {"minLength", 1}, {"maxLength", kMaxFilterBytes}});
-    if (!resource.filters.empty()) out["example"] = str(std::string(resource.filters[0]) + " ne null");
+    if (!resource.filters.empty())
+        add_example(out, "Rows whose " + std::string(resource.filters[0]) + " is not null",
+                    std::string(resource.filters[0]) + " ne null");
     return out;
 }
 
@@ -279,7 +292,7 @@ bj::object select_parameter(const Resource& resource) {
     std::string example;
     for (std::size_t i = 0; i < resource.filters.size() && i < 2; ++i)
         example.append(i == 0 ? "" : ",").append(resource.filters[i]);
-    if (!example.empty()) out["example"] = str(example);
+    if (!example.empty()) add_example(out, "Only these columns", example);
     return out;
 }
 
@@ -299,7 +312,9 @@ bj::object order_parameter(const Resource& resource) {
     }
     d += column_names(resource);
     auto out = query_parameter(texts::kOrderByOption, d, {{"type", "string"}, {"minLength", 1}});
-    if (!resource.filters.empty()) out["example"] = str(std::string(resource.filters[0]) + " desc");
+    if (!resource.filters.empty())
+        add_example(out, "By " + std::string(resource.filters[0]) + ", descending",
+                    std::string(resource.filters[0]) + " desc");
     return out;
 }
 
@@ -324,9 +339,9 @@ bj::array list_parameters(const Resource& resource) {
     return parameters;
 }
 
-// The list options' parts that read the same on every list: $top, $skip, $count, the headers of a page, and
-// the answer to an option written wrongly.
-void add_list_option_components(bj::object& out) {
+// The list options' parts that read the same on every list: $top, $skip, $count, the headers of a page
+// (with the first list's path, `list_path`, in the examples), and the answer to an option written wrongly.
+void add_list_option_components(bj::object& out, std::string_view list_path) {
     const std::string top(texts::kTopOption), skip(texts::kSkipOption), count(texts::kCountOption);
     const std::string filter(texts::kFilterOption), link(texts::kLinkHeader);
     bj::object parameters;
@@ -365,7 +380,9 @@ void add_list_option_components(bj::object& out) {
              "its place."},
         {"schema",
          {{"type", "string"},
-          {"pattern", str("^<.*[?&]" + regex_literal(skip) + "=[0-9]+>; rel=\"next\"$")}}}};
+          {"pattern", str("^<.*[?&]" + regex_literal(skip) + "=[0-9]+>; rel=\"next\"$")}}},
+        {"example", str("<" + std::string(list_path) + "?" + top + "=2&" + count + "=true&" + skip +
+                        "=2>; rel=\"next\"")}};
     headers[kTotalCountHeader] = {{"description", "Only with " + count +
                                                       "=true: how many rows the filters and " + filter +
                                                       " select, on all pages together."},
@@ -435,7 +452,7 @@ bj::object components(std::optional<std::string_view> list_path) {
     bj::object out;
     out["securitySchemes"] = std::move(schemes);
     out["responses"] = std::move(responses);
-    if (list_path) add_list_option_components(out);
+    if (list_path) add_list_option_components(out, *list_path);
     return out;
 }
 
@@ -522,13 +539,52 @@ bj::object list_operation(const Resource& resource) {
     auto op = operation("list_" + id, resource.name, "List " + std::string(resource.name), about);
     op["parameters"] = list_parameters(resource);
 
-    bj::object rows{{"type", "array"},
-                    {"minItems", 1},
-                    {"maxItems", db::kMaxRows},
-                    {"items", {{"type", "object"}, {"description", "One row: a member per column."}}}};
+    // The members the declaration names: the key's and the filters'. The rows hold the table's other
+    // columns too, whose names and kinds are the database's.
+    bj::object members;
+    if (!resource.key.empty())
+        members[json::member_key(resource.key)] = {
+            {"type", "integer"},
+            {"description", str("Column " + std::string(resource.key) + ", the key a delete names.")}};
+    // The filters are the text columns: their text, or null; a text that holds a JSON object or array is
+    // that JSON.
+    for (const auto filter : resource.filters)
+        members[json::member_key(filter)] = {
+            {"anyOf", bj::array{bj::object{{"type", "string"}}, bj::object{{"type", "null"}},
+                                bj::object{{"type", "object"}}, bj::object{{"type", "array"}}}},
+            {"description", str("Column " + std::string(filter) +
+                                ", text, which the filter of that name compares; a text that holds a JSON "
+                                "object or array comes as that JSON.")}};
+    bj::object rows{
+        {"type", "array"},
+        {"minItems", 1},
+        {"maxItems", db::kMaxRows},
+        {"items",
+         {{"type", "object"},
+          {"description", "One row: a member per column (with " + std::string(texts::kSelectOption) +
+                              ", those it names). The members listed are the columns this list "
+                              "is declared with; the others, and every kind of value, are the "
+                              "database's."},
+          {"properties", std::move(members)}}}};
     bj::object responses;
     auto forms = content(http::texts::kContentTypeJson, std::move(rows));
-    forms[http::texts::kContentTypeCsv] = {{"schema", {{"type", "string"}}}};
+    bj::object csv{{"schema", {{"type", "string"}}}};
+    if (!resource.filters.empty()) {
+        // The header row a $select of the first filters' columns gives, after the byte-order mark.
+        std::string selected, header = "\xEF\xBB\xBF";
+        for (std::size_t i = 0; i < resource.filters.size() && i < 2; ++i) {
+            selected.append(i == 0 ? "" : ",").append(resource.filters[i]);
+            header.append(i == 0 ? "" : ",").append(json::member_key(resource.filters[i]));
+        }
+        header += "\r\n";
+        bj::object examples;
+        examples["header"] = {
+            {"summary", str("The header row of " + std::string(texts::kSelectOption) + "=" + selected + "&" +
+                            std::string(texts::kFormatOption) + "=csv, a record per row follows")},
+            {"value", str(header)}};
+        csv["examples"] = std::move(examples);
+    }
+    forms[http::texts::kContentTypeCsv] = std::move(csv);
     responses["200"] = response("The matching rows.", std::move(forms));
     bj::object headers;
     headers[texts::kLinkHeader] = component_reference("headers", kNextPageHeader);
@@ -786,12 +842,32 @@ std::string info_description(std::span<const http::RegisteredRoute> routes) {
     return d;
 }
 
+// A description as CommonMark reads it, which is what OpenAPI makes of one: "*", "<" and a "_" that
+// begins a word stand for themselves rather than open emphasis or a tag ("[Client <user>]", "holds \"*\"").
+std::string markdown_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool word_start = i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]));
+        if (c == '*' || c == '<' || (c == '_' && word_start)) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 void write(json::Writer& writer, const bj::value& value) {
     switch (value.kind()) {
     case bj::kind::object:
         writer.begin_object();
         for (const auto& member : value.get_object()) {
-            writer.key(std::string_view(member.key().data(), member.key().size()));
+            const std::string_view key(member.key().data(), member.key().size());
+            writer.key(key);
+            if (key == "description" && member.value().is_string()) {
+                const auto& text = member.value().get_string();
+                writer.string(markdown_text(std::string_view(text.data(), text.size())));
+                continue;
+            }
             write(writer, member.value());
         }
         writer.end_object();

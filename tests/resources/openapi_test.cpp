@@ -322,7 +322,8 @@ TEST_F(OpenApiDocument, DescribesTheListOptionsOfEveryList) {
             // A withheld column is named only to say that it cannot be.
             for (const auto withheld : resource->withheld) {
                 EXPECT_NE(description.find(withheld), std::string::npos);
-                EXPECT_EQ(text(options[naming]->at("example")).find(withheld), std::string::npos);
+                for (const auto& [name, example] : options[naming]->at("examples").as_object())
+                    EXPECT_EQ(text(example.at("value")).find(withheld), std::string::npos) << name;
             }
             EXPECT_EQ(description.find("cannot be named") != std::string::npos, !resource->withheld.empty());
         }

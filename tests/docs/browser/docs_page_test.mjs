@@ -209,7 +209,12 @@ async function main() {
         assert.equal(banks.status, "200");
         const bank_rows = JSON.parse(banks.body);
         assert.ok(bank_rows.length >= 1, "GET /bancos?NomeBanco=ITA* shows rows");
-        for (const row of bank_rows) assert.match(row.nomebanco, /^ITA/i);
+        for (const row of bank_rows) {
+            assert.match(row.nomebanco, /^ITA/i);
+            // The plain list: no option the page offers examples of was sent unasked.
+            assert.ok(Number.isInteger(row.idbanco) && "banco" in row && "ag\u00eancia" in row,
+                      `a whole row: ${JSON.stringify(row)}`);
+        }
 
         const page_of = await try_it(page, "list_bairros", { UFE_SG: "sp", $top: "2", $count: "true" });
         assert.equal(page_of.status, "200");
