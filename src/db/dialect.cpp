@@ -51,6 +51,12 @@ public:
         return std::string(date) + "T" + std::string(time);
     }
     std::string instant_operand(const std::string& column) const override { return column; }
+    // The ISO form with its "T", which SQL Server reads alike whatever the session's date format.
+    std::string row_date_time(std::string_view stored) const override {
+        std::string value(stored);
+        if (const auto blank = value.find(' '); blank != std::string::npos) value[blank] = 'T';
+        return value;
+    }
     // Compared as text, a decimal would be converted to the column's type (and fail for an integer
     // column, or round for a narrower decimal).
     std::string_view decimal_marker() const override { return "CAST(? AS DECIMAL(38, 19))"; }
@@ -103,6 +109,8 @@ public:
     std::string instant_operand(const std::string& column) const override {
         return std::string("ZINSTANT(").append(column).append(")");
     }
+    // The column sorts by its stored text, which the row gave as it is.
+    std::string row_date_time(std::string_view stored) const override { return std::string(stored); }
     std::string_view decimal_marker() const override { return "?"; }
     std::string empty_selection(std::string_view source) const override {
         return "SELECT * FROM " + std::string(source) + " LIMIT 0";

@@ -54,6 +54,9 @@ public:
     // A date-time value as bound for comparison with a date-time column: `date` "YYYY-MM-DD", `time`
     // "hh:mm:ss[.f]" (at most 7 digits of a fraction).
     virtual std::string date_time(std::string_view date, std::string_view time) const = 0;
+    // A date-time as a row gave it ("YYYY-MM-DD hh:mm:ss[.f]"), bound to compare with its column in the
+    // order the column sorts by.
+    virtual std::string row_date_time(std::string_view stored) const = 0;
     // The side of a comparison that a date-time column stands on, so that it compares as an instant with
     // a value written by date_time (for a quoted column).
     virtual std::string instant_operand(const std::string& column) const = 0;

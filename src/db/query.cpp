@@ -354,6 +354,90 @@ void append_conditions(std::string& sql, const SqlDialect& rules, const Query& q
     ConditionWriter(rules, query.where, sql, values).all();
 }
 
+// The rows after the continuation's values: after the first column's value, or level with it and after the
+// rest's, and so on; the last column tells rows apart. For one column, "after" is: greater (ascending) or
+// less or null (descending, where nulls come last); after a null, any value (ascending) or nothing
+// (descending). "Level" is equal, or null for a null. Text compares as the column is ordered.
+class ContinuationWriter {
+public:
+    ContinuationWriter(const SqlDialect& rules, const Query& query, std::string& sql,
+                       std::vector<Binding>& values)
+        : rules_(rules), order_(query.order), after_(*query.after), sql_(sql), values_(values) {}
+
+    void write() {
+        sql_ += '(';
+        after(0);
+        sql_ += ')';
+    }
+
+private:
+    // The rows after the values from column `i` on.
+    void after(std::size_t i) {
+        const bool last = i + 1 == order_.size();
+        const bool beyond = after_one(i);
+        if (last) {
+            if (!beyond) sql_ += "1 = 0";
+            return;
+        }
+        if (beyond) sql_ += " OR ";
+        sql_ += '(';
+        level(i);
+        sql_ += " AND (";
+        after(i + 1);
+        sql_ += "))";
+    }
+
+    // Writes the rows after the value of column `i` alone; false when none can be (after a null, descending).
+    bool after_one(std::size_t i) {
+        const auto& order = order_[i];
+        const auto name = rules_.quote(order.column);
+        if (!after_[i]) {
+            if (order.descending) return false;
+            sql_ += name + " IS NOT NULL";
+            return true;
+        }
+        if (order.descending) sql_ += '(';
+        sql_ += name + (order.descending ? " < " : " > ") + marker(i);
+        if (order.caseless) sql_ += rules_.caseless();
+        if (order.descending) sql_ += " OR " + name + " IS NULL)";
+        return true;
+    }
+
+    void level(std::size_t i) {
+        const auto& order = order_[i];
+        const auto name = rules_.quote(order.column);
+        if (!after_[i]) {
+            sql_ += name + " IS NULL";
+            return;
+        }
+        sql_ += name + " = " + marker(i);
+        if (order.caseless) sql_ += rules_.caseless();
+    }
+
+    std::string marker(std::size_t i) {
+        auto value = *after_[i];
+        if (!value.is_integer && order_[i].kind == TypeKind::date_time)
+            value.text = rules_.row_date_time(value.text);
+        values_.push_back(std::move(value));
+        return "?";
+    }
+
+    const SqlDialect& rules_;
+    const std::vector<Ordering>& order_;
+    const std::vector<std::optional<Binding>>& after_;
+    std::string& sql_;
+    std::vector<Binding>& values_;
+};
+
+void append_continuation(std::string& sql, const SqlDialect& rules, const Query& query,
+                         std::vector<Binding>& values) {
+    if (!query.after) return;
+    if (query.after->size() != query.order.size() || query.order.empty())
+        throw Error("a continuation needs one value for each column of a list's order");
+    sql += query.where.empty() ? " WHERE " : " AND ";
+    ContinuationWriter(rules, query, sql, values).write();
+}
+
 void append_order(std::string& sql, const SqlDialect& rules, const Query& query) {
     for (std::size_t i = 0; i < query.order.size(); ++i) {
         const auto& order = query.order[i];
@@ -385,6 +469,7 @@ Rendered render_select(Dialect dialect, const Query& query) {
     if (!query.page) sql += rules.top(kMaxRows);
     sql += column_list(rules, query) + " FROM " + source(rules, query);
     append_conditions(sql, rules, query, out.values);
+    append_continuation(sql, rules, query, out.values);
     append_order(sql, rules, query);
     if (query.page) {
         sql += rules.page(!query.order.empty());

@@ -103,12 +103,22 @@ std::string caseless_prefix(std::string_view value);
 // Every "*" becomes "%"; everything else, "%" and "_" included, stays as it is.
 std::string stars_to_percent(std::string pattern);
 
+// One value to bind, in the order of the "?" markers: an integer (bound with bind_int) or a text.
+struct Binding {
+    bool is_integer = false;
+    std::int64_t integer = 0;
+    std::string text;
+
+    bool operator==(const Binding&) const = default;
+};
+
 // A column rows are ordered by. A caseless one (text) is ordered without regard to case on SQLite as well,
 // as SQL Server's usual collation orders it.
 struct Ordering {
     std::string column; // the database's own name of the column
     bool descending = false;
     bool caseless = false;
+    TypeKind kind = TypeKind::unknown; // how a continuation's value of the column is bound (Query::after)
 };
 
 // How duplicate rows are removed: not at all; from the rows as selected; or from the source's whole rows
@@ -131,15 +141,12 @@ struct Query {
     // Without a page, at most kMaxRows rows, and rows found through a range (Node::range_prefix) are put
     // back in the table's own order when no other order is given.
     std::optional<Page> page;
-};
-
-// One value to bind, in the order of the "?" markers: an integer (bound with bind_int) or a text.
-struct Binding {
-    bool is_integer = false;
-    std::int64_t integer = 0;
-    std::string text;
-
-    bool operator==(const Binding&) const = default;
+    // A continuation: only the rows that come after a row whose order columns held these values, one per
+    // Ordering of `order` (null: the column was null), in the order's own terms (nulls first ascending,
+    // last descending; text without regard to case where the ordering is caseless). Each value is as a
+    // row gave it: an integer for integers and bits, else the cell's text. The order must end in a column
+    // that tells rows apart, so that "after" leaves no tie. It is not part of render_count's rows.
+    std::optional<std::vector<std::optional<Binding>>> after;
 };
 
 struct Rendered {

@@ -208,7 +208,9 @@ private:
     std::string scratch_;
 };
 
-template <typename Sink> bool encode(db::Statement& st, std::string& out, std::size_t max_rows) {
+template <typename Sink>
+bool encode(db::Statement& st, std::string& out, std::size_t max_rows,
+            const std::function<void(db::Statement&)>& on_last_row) {
     const std::size_t start = out.size();
     bool more = false;
     try {
@@ -218,6 +220,7 @@ template <typename Sink> bool encode(db::Statement& st, std::string& out, std::s
         sink.begin(*fields);
         encoder.write_row();
         std::size_t written = 1;
+        if (written == max_rows && on_last_row) on_last_row(st);
         if ((more = st.step()) && written < max_rows) {
             // The first row shows what a row costs; room for a few dozen more saves most regrowth of big
             // results (and a one-row result reserves nothing).
@@ -225,6 +228,7 @@ template <typename Sink> bool encode(db::Statement& st, std::string& out, std::s
             do {
                 encoder.write_row();
                 ++written;
+                if (written == max_rows && on_last_row) on_last_row(st);
             } while ((more = st.step()) && written < max_rows);
         }
         sink.end();
@@ -241,8 +245,10 @@ void encode_rows(db::Statement& st, std::string& out, Format format) {
     encode_rows(st, out, std::numeric_limits<std::size_t>::max(), format);
 }
 
-bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows, Format format) {
-    return format == Format::csv ? encode<CsvRows>(st, out, max_rows) : encode<JsonRows>(st, out, max_rows);
+bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows, Format format,
+                 const std::function<void(db::Statement&)>& on_last_row) {
+    return format == Format::csv ? encode<CsvRows>(st, out, max_rows, on_last_row)
+                                 : encode<JsonRows>(st, out, max_rows, on_last_row);
 }
 
 } // namespace json

@@ -19,6 +19,7 @@
 // field. Each field is thus what a client reads from the JSON answer.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "db/connection.h"
@@ -37,6 +38,9 @@ enum class Format { json, csv };
 // statement passes through. On any failure `out` is restored to its size on entry, so no partial answer is
 // left behind.
 void encode_rows(db::Statement& st, std::string& out, Format format = Format::json);
-bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows, Format format = Format::json);
+// `on_last_row`, when given, is called on the page's last row (the max_rows-th, after it is written and
+// before the statement moves on) when the page is full.
+bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows, Format format = Format::json,
+                 const std::function<void(db::Statement&)>& on_last_row = {});
 
 } // namespace json

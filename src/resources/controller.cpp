@@ -7,6 +7,7 @@
 // only if it needs no wait; most lists are answered there in a fraction of a millisecond.
 #include "resources/controller.h"
 
+#include "resources/continuation.h"
 #include "resources/integer.h"
 #include "resources/model.h"
 #include "resources/options.h"
@@ -142,11 +143,17 @@ struct Handlers {
         const auto expected = last_list_size.load(std::memory_order_relaxed);
         std::string body = handling.body_buffer(expected + expected / 8);
         bool more = false;
+        std::string token; // the continuation after the page's last row, when the page is full
         try {
-            if (result.page_rows)
+            if (result.page_rows) {
+                std::function<void(db::Statement&)> last_row;
+                if (!result.order_columns.empty())
+                    last_row = [&](db::Statement& row) {
+                        token = continuation_token(row, result.order, result.order_columns);
+                    };
                 more = json::encode_rows(*result.rows, body, static_cast<std::size_t>(*result.page_rows),
-                                         format);
-            else
+                                         format, last_row);
+            } else
                 json::encode_rows(*result.rows, body, format);
         } catch (const text::EncodingError& e) {
             log.error("list of " + std::string(resource.name) + " failed: " + e.what());
@@ -156,7 +163,9 @@ struct Handlers {
         if (result.total)
             response.add_header(std::string(texts::kTotalCountHeader), std::to_string(*result.total));
         if (more) {
-            const auto next = next_page_target(request.target(), result.page_offset + *result.page_rows);
+            const auto next = token.empty()
+                                  ? next_page_target(request.target(), result.page_offset + *result.page_rows)
+                                  : continued_target(request.target(), token);
             response.add_header(std::string(texts::kLinkHeader), "<" + next + ">; rel=\"next\"");
         }
         if (csv) {

@@ -1,6 +1,7 @@
 // The generic model: list and delete over any resource declaration; see model.h.
 #include "resources/model.h"
 
+#include "resources/continuation.h"
 #include "resources/filter_parser.h"
 #include "resources/texts.h"
 #include "text/upper.h"
@@ -54,7 +55,28 @@ ResultSet Model::select(const http::QueryDict& query, const ListOptions& options
         if (e.kind != db::ErrorKind::timed_out) connection_.forget_statement(rendered.sql);
         throw;
     }
+    if (list.page && !result.empty) continuable(list, statement, result);
     return result;
+}
+
+// Where each column of a page's order is in its rows, when the order tells rows apart (the key, or the
+// overview's row key, is one of its columns) and its values can be carried to the next page.
+void Model::continuable(const db::Query& list, db::Statement& rows, ResultSet& result) const {
+    const auto key = resource_.key.empty() ? resource_.row_key : resource_.key;
+    if (key.empty() || !can_continue(list.order) ||
+        std::none_of(list.order.begin(), list.order.end(),
+                     [key](const db::Ordering& o) { return boost::beast::iequals(o.column, key); }))
+        return;
+    std::vector<int> columns;
+    for (const auto& o : list.order) {
+        int found = -1;
+        for (int i = 0; i < rows.column_count() && found < 0; ++i)
+            if (rows.column(i).name == o.column) found = i;
+        if (found < 0) return; // a column the page does not answer
+        columns.push_back(found);
+    }
+    result.order = list.order;
+    result.order_columns = std::move(columns);
 }
 
 // The list's query: the resource's table or its own selection, every column but the withheld ones, the
@@ -138,7 +160,8 @@ void Model::page(db::Query& list, const ListOptions& options, const PublishedCol
         list.distinct = db::Distinct::whole_rows;
     const auto ordering = [](const db::Column& c, bool descending) {
         const bool text = c.kind == db::TypeKind::text || c.kind == db::TypeKind::fixed_text;
-        return db::Ordering{c.name, descending, text && !c.kind_per_row};
+        return db::Ordering{c.name, descending, text && !c.kind_per_row,
+                            c.kind_per_row ? db::TypeKind::unknown : c.kind};
     };
     const auto own_order = std::move(list.order);
     list.order.clear();
@@ -151,6 +174,13 @@ void Model::page(db::Query& list, const ListOptions& options, const PublishedCol
                                        [key](const db::Ordering& o) { return o.column == key->name; }))
         list.order.push_back(ordering(*key, false));
     list.page = db::Page{options.skip, static_cast<std::int64_t>(options.top.value_or(db::kMaxRows)) + 1};
+    // A continuation: the rows after those its values name, in this order, which the key ends.
+    if (options.skip_token) {
+        if (key == nullptr)
+            throw BadOption(std::string(texts::kSkipTokenOption) +
+                            ": the token does not continue this list's order");
+        list.after = read_continuation(*options.skip_token, list.order);
+    }
     if (options.filter) {
         std::vector<db::FilterColumn> columns;
         for (const auto& c : published.columns)

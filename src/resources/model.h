@@ -33,6 +33,11 @@ struct ResultSet {
     std::optional<int> page_rows;
     std::int64_t page_offset = 0; // the rows before the page
     std::optional<std::int64_t> total;
+    // For a page whose order tells every row apart and whose row holds every order column: the order, and
+    // where each of its columns is in the row, from which the page's last row makes the next page's
+    // continuation (resources/continuation.h). Empty otherwise: the next page is then named by $skip.
+    std::vector<db::Ordering> order;
+    std::vector<int> order_columns;
 };
 
 // The columns a list answers, as the database names them: every column of the table (or view) but the
@@ -72,6 +77,7 @@ private:
     bool text_ordered(std::string_view column);
     void page(db::Query& query, const ListOptions& options, const PublishedColumns& published);
     std::int64_t count(const db::Query& query);
+    void continuable(const db::Query& list, db::Statement& rows, ResultSet& result) const;
     const PublishedColumns& published_columns(bool& remembered);
 
     const Resource& resource_;

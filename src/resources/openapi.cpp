@@ -202,15 +202,16 @@ bj::object forbidden() {
 // filters as examples.
 constexpr const char* kTopParameter = "ListTop";
 constexpr const char* kSkipParameter = "ListSkip";
+constexpr const char* kSkipTokenParameter = "ListSkipToken";
 constexpr const char* kCountParameter = "ListCount";
 constexpr const char* kFormatParameter = "ListFormat";
 constexpr const char* kNextPageHeader = "NextPage";
 constexpr const char* kTotalCountHeader = "TotalCount";
 constexpr const char* kBadOptionResponse = "BadOption";
 
-constexpr std::string_view kListOptions[] = {texts::kFilterOption,  texts::kSelectOption,
-                                             texts::kOrderByOption, texts::kTopOption,
-                                             texts::kSkipOption,    texts::kCountOption};
+constexpr std::string_view kListOptions[] = {
+    texts::kFilterOption, texts::kSelectOption,    texts::kOrderByOption, texts::kTopOption,
+    texts::kSkipOption,   texts::kSkipTokenOption, texts::kCountOption};
 
 // A list option's example, chosen from a list whose first entry is "not given": an interactive page fills
 // the option with its first example, and a list tried there is then the plain list until an example is
@@ -334,7 +335,8 @@ bj::array list_parameters(const Resource& resource) {
     parameters.push_back(filter_parameter(resource));
     parameters.push_back(select_parameter(resource));
     parameters.push_back(order_parameter(resource));
-    for (const auto* shared : {kTopParameter, kSkipParameter, kCountParameter, kFormatParameter})
+    for (const auto* shared :
+         {kTopParameter, kSkipParameter, kSkipTokenParameter, kCountParameter, kFormatParameter})
         parameters.push_back(component_reference("parameters", shared));
     return parameters;
 }
@@ -356,6 +358,15 @@ void add_list_option_components(bj::object& out, std::string_view list_path) {
         "The rows passed over before the page, from 0 to " + std::to_string(kMaxSkip) +
             "; 0 when not given. A page past the last row answers 404, as when no row matches.",
         {{"type", "integer"}, {"minimum", 0}, {"maximum", kMaxSkip}});
+    const std::string skip_token(texts::kSkipTokenOption);
+    parameters[kSkipTokenParameter] = query_parameter(
+        texts::kSkipTokenOption,
+        "A continuation, as the " + link +
+            " header of the page before gives it: the page holds the rows that come after that page's "
+            "last row in the list's order, so that a row present from the first page to the last is "
+            "answered exactly once, whatever rows are added or deleted meanwhile. Opaque: a token that is "
+            "not one of the list's, or that another order made, is answered 400.",
+        {{"type", "string"}, {"pattern", "^[A-Za-z0-9_-]+$"}});
     parameters[kCountParameter] = query_parameter(
         texts::kCountOption,
         "true or false; with true, the " + std::string(texts::kTotalCountHeader) +
@@ -375,14 +386,17 @@ void add_list_option_components(bj::object& out, std::string_view list_path) {
         {"description",
          "Only when rows follow the page: \"<address>; rel=\"next\"\", the address of the next page. "
          "It is the request's own target, its " +
-             skip + " parameters replaced by one " + skip +
-             ", last, for the next page's first row; every other parameter keeps its bytes and "
-             "its place."},
+             skip + " and " + skip_token + " parameters replaced by one " + skip_token +
+             ", last, that continues after the page's last row; every other parameter keeps its bytes "
+             "and its place. Where the page's rows do not hold every column of its order (" +
+             std::string(texts::kSelectOption) + " left one out), it is the target with its " + skip +
+             " parameters replaced by one " + skip + ", last, for the next page's first row."},
         {"schema",
          {{"type", "string"},
-          {"pattern", str("^<.*[?&]" + regex_literal(skip) + "=[0-9]+>; rel=\"next\"$")}}},
-        {"example", str("<" + std::string(list_path) + "?" + top + "=2&" + count + "=true&" + skip +
-                        "=2>; rel=\"next\"")}};
+          {"pattern", str("^<.*[?&](" + regex_literal(skip) + "=[0-9]+|" + regex_literal(skip_token) +
+                          "=[A-Za-z0-9_-]+)>; rel=\"next\"$")}}},
+        {"example", str("<" + std::string(list_path) + "?" + top + "=2&" + count + "=true&" + skip_token +
+                        "=OTE2NGIxMjlmNjMxMjIxZmkyOw>; rel=\"next\"")}};
     headers[kTotalCountHeader] = {{"description", "Only with " + count +
                                                       "=true: how many rows the filters and " + filter +
                                                       " select, on all pages together."},

@@ -54,9 +54,9 @@ void no_repeats(std::string_view option, const std::vector<std::string_view>& na
                                 "\" is named twice");
 }
 
-constexpr std::string_view kOptions[] = {texts::kSelectOption, texts::kOrderByOption, texts::kTopOption,
-                                         texts::kSkipOption,   texts::kFilterOption,  texts::kFormatOption,
-                                         texts::kCountOption};
+constexpr std::string_view kOptions[] = {texts::kSelectOption, texts::kOrderByOption,  texts::kTopOption,
+                                         texts::kSkipOption,   texts::kFilterOption,   texts::kFormatOption,
+                                         texts::kCountOption,  texts::kSkipTokenOption};
 
 // The option `name` stands for, in its own spelling, when it names one in any case; refuses the system
 // options of OData that lists do not take; empty for any other name.
@@ -127,6 +127,8 @@ ListOptions read_options(const http::QueryDict& query, std::string_view query_st
             options.top = static_cast<int>(whole_number(name, value, 1, db::kMaxRows));
         } else if (name == texts::kSkipOption) {
             options.skip = whole_number(name, value, 0, kMaxSkip);
+        } else if (name == texts::kSkipTokenOption) {
+            options.skip_token = value; // read by the model, against the list's order
         } else if (name == texts::kFilterOption) {
             options.filter = value; // parsed by the model, against the columns the list answers
         } else if (name == texts::kFormatOption) {
@@ -168,22 +170,40 @@ bool accepts_csv(std::string_view accept) {
     return !json || csv_first;
 }
 
-std::string next_page_target(std::string_view target, std::int64_t skip) {
+namespace {
+
+// `target` without the parameters named (in any case) `dropped`, then `name`=`value`.
+std::string with_page_parameter(std::string_view target, std::initializer_list<std::string_view> dropped,
+                                std::string_view name, std::string_view value) {
     const auto question = target.find('?');
     std::string next(target.substr(0, question));
     char separator = '?';
     if (question != std::string_view::npos) {
         for (const auto part : text::split(target.substr(question + 1), '&')) {
             if (part.empty()) continue;
-            if (http::percent_decode_lenient(part.substr(0, part.find('='))) == texts::kSkipOption) continue;
+            const auto part_name = http::percent_decode_lenient(part.substr(0, part.find('=')));
+            if (std::ranges::any_of(dropped,
+                                    [&](std::string_view d) { return boost::beast::iequals(part_name, d); }))
+                continue;
             next += separator;
             next += part;
             separator = '&';
         }
     }
     next += separator;
-    next.append(texts::kSkipOption).append("=").append(std::to_string(skip));
+    next.append(name).append("=").append(value);
     return next;
+}
+
+} // namespace
+
+std::string next_page_target(std::string_view target, std::int64_t skip) {
+    return with_page_parameter(target, {texts::kSkipOption}, texts::kSkipOption, std::to_string(skip));
+}
+
+std::string continued_target(std::string_view target, std::string_view token) {
+    return with_page_parameter(target, {texts::kSkipOption, texts::kSkipTokenOption}, texts::kSkipTokenOption,
+                               token);
 }
 
 } // namespace resources

@@ -38,20 +38,24 @@ struct OrderColumn {
 };
 
 struct ListOptions {
-    bool given = false;                // any option at all: the list is answered as a page
-    std::vector<std::string> select;   // $select: the columns answered, in this order (all when empty)
-    std::vector<OrderColumn> order;    // $orderby
-    std::optional<int> top;            // $top: rows in the page, 1 to db::kMaxRows (kMaxRows when not given)
-    std::int64_t skip = 0;             // $skip: rows passed over before the page
-    bool count = false;                // $count=true: X-Total-Count tells how many rows the filters select
-    std::optional<std::string> filter; // $filter: a condition the rows must also meet (resources/filter_parser.h)
+    bool given = false;              // any option at all: the list is answered as a page
+    std::vector<std::string> select; // $select: the columns answered, in this order (all when empty)
+    std::vector<OrderColumn> order;  // $orderby
+    std::optional<int> top;          // $top: rows in the page, 1 to db::kMaxRows (kMaxRows when not given)
+    std::int64_t skip = 0;           // $skip: rows passed over before the page
+    // $skiptoken: the page continues after the row a next page's link named (resources/continuation.h);
+    // read by the model, against the list's order.
+    std::optional<std::string> skip_token;
+    bool count = false; // $count=true: X-Total-Count tells how many rows the filters select
+    std::optional<std::string>
+        filter; // $filter: a condition the rows must also meet (resources/filter_parser.h)
     // $format=csv (or json): the list's form. Not a page option: alone it changes no row.
     std::optional<bool> csv;
 };
 
 // OData's system query options that lists do not take: refused, never ignored.
-inline constexpr std::string_view kUnsupportedOptions[] = {"$expand",  "$apply",  "$search",
-                                                           "$compute", "$levels", "$skiptoken"};
+inline constexpr std::string_view kUnsupportedOptions[] = {"$expand", "$apply", "$search", "$compute",
+                                                           "$levels"};
 
 // The options of a query: its dictionary, and the query string it was read from (where a repeated name is
 // still seen). Throws BadOption.
@@ -62,8 +66,11 @@ ListOptions read_options(const http::QueryDict& query, std::string_view query_st
 // only by a range.
 bool accepts_csv(std::string_view accept);
 
-// The request target of the page after the one answered: `target` with its $skip parameters replaced by
-// one for `skip`; every other parameter keeps its bytes and its place.
+// The request target of the page after the one answered: `target` with its $skip parameters (in any case)
+// replaced by one for `skip`; every other parameter keeps its bytes and its place.
 std::string next_page_target(std::string_view target, std::int64_t skip);
+// The same with its $skip and $skiptoken parameters replaced by one $skiptoken for `token`: the page that
+// continues after the one answered.
+std::string continued_target(std::string_view target, std::string_view token);
 
 } // namespace resources

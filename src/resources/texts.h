@@ -22,6 +22,7 @@ inline constexpr std::string_view kSelectOption = "$select";
 inline constexpr std::string_view kOrderByOption = "$orderby";
 inline constexpr std::string_view kTopOption = "$top";
 inline constexpr std::string_view kSkipOption = "$skip";
+inline constexpr std::string_view kSkipTokenOption = "$skiptoken";
 inline constexpr std::string_view kCountOption = "$count";
 inline constexpr std::string_view kFormatOption = "$format";
 // The headers of a page: the number of rows all pages hold ($count=true), and the next page's address.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -205,6 +206,52 @@ const Case kCases[] = {
      "(ZUPPER(\"BAI_NO\") LIKE ? ESCAPE '\\')) LIMIT 500",
      {text("SP"), integer(10), text("vila\\_1\\%%")},
      {text("SP"), integer(10), text("VILA\\_1\\%%")}},
+    {"a continuation: after the last row's values in the order's terms, nulls first ascending and last "
+     "descending, text without regard to case, date-times as each database reads them",
+     [] {
+         auto query = table("Modelo");
+         query.where.must_equal("UFE_SG", "SP");
+         query.order = {{"Nome", true, true, db::TypeKind::text},
+                        {"Em", false, false, db::TypeKind::date_time},
+                        {"Nivel", true, false, db::TypeKind::integer},
+                        {"Id", false, false, db::TypeKind::integer}};
+         query.after = std::vector<std::optional<Binding>>{text("Ana"), text("2016-12-09 07:54:20.58"),
+                                                           std::nullopt, integer(7)};
+         query.page = db::Page{0, 11};
+         return query;
+     },
+     false,
+     "SELECT * FROM [Modelo] WHERE [UFE_SG] = ? AND (([Nome] < ? OR [Nome] IS NULL) OR ([Nome] = ? AND ([Em] "
+     "> ? "
+     "OR ([Em] = ? AND (([Nivel] IS NULL AND ([Id] > ?))))))) ORDER BY [Nome] DESC, [Em], [Nivel] DESC, [Id] "
+     "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
+     "SELECT * FROM \"Modelo\" WHERE \"UFE_SG\" = ? COLLATE ZUPPER AND ((\"Nome\" < ? COLLATE ZUPPER OR "
+     "\"Nome\" "
+     "IS NULL) OR (\"Nome\" = ? COLLATE ZUPPER AND (\"Em\" > ? OR (\"Em\" = ? AND ((\"Nivel\" IS NULL AND "
+     "(\"Id\" > ?))))))) ORDER BY \"Nome\" COLLATE ZUPPER DESC, \"Em\", \"Nivel\" DESC, \"Id\" LIMIT ? "
+     "OFFSET ?",
+     {text("SP"), text("Ana"), text("Ana"), text("2016-12-09T07:54:20.58"), text("2016-12-09T07:54:20.58"),
+      integer(7), integer(0), integer(11)},
+     {text("SP"), text("Ana"), text("Ana"), text("2016-12-09 07:54:20.58"), text("2016-12-09 07:54:20.58"),
+      integer(7), integer(11), integer(0)}},
+    {"a continuation after a null ascending, with no other condition; the count ignores it",
+     [] {
+         auto query = table("Bairros");
+         query.order = {{"Nivel", false, false, db::TypeKind::integer},
+                        {"Id", false, false, db::TypeKind::integer}};
+         query.after = std::vector<std::optional<Binding>>{std::nullopt, integer(3)};
+         query.page = db::Page{0, 2};
+         return query;
+     },
+     false,
+     "SELECT * FROM [Bairros] WHERE ([Nivel] IS NOT NULL OR ([Nivel] IS NULL AND ([Id] > ?))) ORDER BY "
+     "[Nivel], "
+     "[Id] OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
+     "SELECT * FROM \"Bairros\" WHERE (\"Nivel\" IS NOT NULL OR (\"Nivel\" IS NULL AND (\"Id\" > ?))) ORDER "
+     "BY "
+     "\"Nivel\", \"Id\" LIMIT ? OFFSET ?",
+     {integer(3), integer(0), integer(2)},
+     {integer(3), integer(2), integer(0)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Query, Rendering, testing::ValuesIn(kCases));

@@ -267,7 +267,8 @@ TEST_F(OpenApiDocument, StatesEachResourcesFiltersKeyAndRowBound) {
             names.push_back(text(p.at("name")));
         }
         std::vector<std::string> expected(resource->filters.begin(), resource->filters.end());
-        expected.insert(expected.end(), {"$filter", "$select", "$orderby", "$top", "$skip", "$count", "$format"});
+        expected.insert(expected.end(), {"$filter", "$select", "$orderby", "$top", "$skip", "$skiptoken",
+                                         "$count", "$format"});
         EXPECT_EQ(names, expected);
         const auto& rows =
             list.at("responses").at("200").at("content").at("application/json; charset=UTF-8").at("schema");
@@ -305,10 +306,12 @@ TEST_F(OpenApiDocument, DescribesTheListOptionsOfEveryList) {
             const auto& p = resolve(document_, listed);
             if (text(p.at("name")).starts_with("$")) options[text(p.at("name"))] = &p;
         }
-        ASSERT_EQ(options.size(), 7u);
+        ASSERT_EQ(options.size(), 8u);
         EXPECT_EQ(options["$top"]->at("schema"), parse(R"({"type":"integer","minimum":1,"maximum":500})"));
         EXPECT_EQ(options["$skip"]->at("schema"),
                   parse(R"({"type":"integer","minimum":0,"maximum":2147483647})"));
+        EXPECT_EQ(options["$skiptoken"]->at("schema"),
+                  parse(R"({"type":"string","pattern":"^[A-Za-z0-9_-]+$"})"));
         EXPECT_EQ(options["$count"]->at("schema"), parse(R"({"type":"boolean"})"));
         EXPECT_EQ(options["$format"]->at("schema"), parse(R"({"type":"string","enum":["csv","json"]})"));
         EXPECT_EQ(options["$filter"]->at("schema").at("maxLength").to_number<int>(), 2000);
@@ -508,7 +511,8 @@ TEST(OpenApiAnswersWithoutDatabase, ConnectionFailureIsDocumented) {
     }
     const auto ready = service.client().send(request("GET", "/ready", auth_header()));
     EXPECT_EQ(ready.status, 503);
-    const auto& not_ready = resolve(document, document.at("paths").at("/ready").at("get").at("responses").at("503"));
+    const auto& not_ready =
+        resolve(document, document.at("paths").at("/ready").at("get").at("responses").at("503"));
     EXPECT_EQ(mismatch(not_ready.at("content").at(ready.header("Content-Type")).at("schema"),
                        bj::value(bj::string(ready.body))),
               "")

@@ -101,10 +101,18 @@ TEST_F(ListOptions, PagesWithoutOrderFollowTheKeyAndTheLinkKeepsTheQuery) {
     const auto ids = column(first, "idbairro");
     ASSERT_EQ(ids.size(), 100u);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
-    EXPECT_EQ(next_link(first), "/bairros?UFE_SG=sp&$top=100&x=%2B1&$skip=100");
-    // The page's $skip is replaced, wherever it was and however it was spelt.
-    EXPECT_EQ(next_link(db_->get("/bairros?%24skip=100&UFE_SG=sp&$top=100")),
-              "/bairros?UFE_SG=sp&$top=100&$skip=200");
+    // The link continues after the page's last row; every other parameter keeps its bytes and its place.
+    const auto next = next_link(first);
+    EXPECT_TRUE(next.starts_with("/bairros?UFE_SG=sp&$top=100&x=%2B1&$skiptoken=")) << next;
+    const auto second = column(db_->get(next), "idbairro");
+    ASSERT_FALSE(second.empty());
+    EXPECT_GT(second.front(), ids.back());
+    // The page's $skip is dropped, wherever it was and however it was spelt: the token names the place.
+    const auto skipped = db_->get("/bairros?%24skip=100&UFE_SG=sp&$top=100");
+    const auto after_skip = next_link(skipped);
+    EXPECT_TRUE(after_skip.starts_with("/bairros?UFE_SG=sp&$top=100&$skiptoken=")) << after_skip;
+    EXPECT_EQ(column(db_->get(after_skip), "idbairro"),
+              column(db_->get("/bairros?UFE_SG=sp&$top=100&$skip=200"), "idbairro"));
     // The last page has no link; a page past the end is no row, as any list without rows.
     EXPECT_FALSE(db_->get("/bairros?$skip=1200").has("Link"));
     EXPECT_EQ(db_->get("/bairros?$skip=1234").status, 404);
@@ -255,7 +263,9 @@ TEST_F(ListOptions, CsvHoldsTheRowsOfTheJsonAnswer) {
               "application/json; charset=UTF-8");
     const auto page = get("/categeqp?$top=2&$format=csv");
     EXPECT_EQ(page.body, "\xEF\xBB\xBFidcateqp,grupoeqp,nivel\r\n1,NOTEBOOK,3\r\n2,impressora laser,2\r\n");
-    EXPECT_EQ(page.header("Link"), R"(</categeqp?$top=2&$format=csv&$skip=2>; rel="next")");
+    EXPECT_TRUE(page.header("Link").starts_with("</categeqp?$top=2&$format=csv&$skiptoken="))
+        << page.header("Link");
+    EXPECT_TRUE(page.header("Link").ends_with(R"(>; rel="next")")) << page.header("Link");
     EXPECT_EQ(get("/categeqp?$format=xml").status, 400);
 }
 
@@ -363,7 +373,7 @@ TEST_F(ListOptions, OptionsWrittenWronglyAre400sNamingTheOption) {
              Case{"$search=x", "$search is not supported"},
              Case{"$compute=Nivel%20add%201%20as%20n", "$compute is not supported"},
              Case{"$levels=2", "$levels is not supported"},
-             Case{"$skiptoken=abc", "$skiptoken is not supported"},
+             Case{"$skiptoken=abc", "$skiptoken: the token does not continue this list's order"},
          }) {
         const auto answer = db_->get(std::string("/categeqp?") + c.query);
         EXPECT_EQ(answer.status, 400) << c.query;

@@ -108,10 +108,13 @@ TEST(InvoiceOverview, PagesInItsOwnOrder) {
         const auto first = db.get("/viewnotas001?$top=2&$count=true");
         EXPECT_EQ(numbers(first), (Numbers{"000125", "000124"}));
         EXPECT_EQ(first.header("X-Total-Count"), "3");
-        EXPECT_EQ(first.header("Link"), R"(</viewnotas001?$top=2&$count=true&$skip=2>; rel="next")");
-        const auto last = db.get("/viewnotas001?$top=2&$count=true&$skip=2");
+        const auto link = first.header("Link");
+        ASSERT_TRUE(link.starts_with("</viewnotas001?$top=2&$count=true&$skiptoken=")) << link;
+        const auto last = db.get(link.substr(1, link.find('>') - 1));
         EXPECT_EQ(numbers(last), (Numbers{"000123"}));
+        EXPECT_EQ(last.header("X-Total-Count"), "3");
         EXPECT_FALSE(last.has("Link"));
+        EXPECT_EQ(numbers(db.get("/viewnotas001?$top=2&$count=true&$skip=2")), (Numbers{"000123"}));
         const auto chosen = db.get("/viewnotas001?$select=NotaN%C2%BA,cfop&$orderby=notan%C2%BA");
         EXPECT_EQ(chosen.body,
                   R"([{"notan\u00BA":"000123","cfop":"5.102"},{"notan\u00BA":"000124","cfop":"2.202"},)"

@@ -76,6 +76,64 @@ TEST(TdsListOptions, DateTimesAreBoundForTheServerToConvert) {
     }
 }
 
+// Following the next links: each page continues after the last row of the one before, the statement
+// carrying that row's order values (a date-time in the form SQL Server reads alike whatever the session's
+// date format, a null, the key) as bound parameters, never as statement text.
+TEST(TdsListOptions, NextPagesContinueAfterTheLastRowWithItsValuesBound) {
+    ServiceWithTds db;
+    const std::vector<tds::Column> columns{
+        {"IdMDL", tds::int_(), false}, {"CadastradoEm", tds::datetime()}, {"NomeMDL", tds::varchar(40)}};
+    db.tds().answer("SELECT TOP 0 * FROM [Modelo]", tds::Rows{columns, {}});
+    // The third page: after the row of the second whose date was null.
+    db.tds().answer("[CadastradoEm] IS NULL AND", tds::Rows{columns, {{"4", std::nullopt, "A4"}}});
+    // The second page: after the first page's last row.
+    db.tds().answer("[CadastradoEm] <", tds::Rows{columns,
+                                                  {{"2", "2016-12-09 07:54:20.500", "d'Or"},
+                                                   {"3", std::nullopt, "A3"},
+                                                   {"4", std::nullopt, "A4"}}});
+    db.tds().answer("ORDER BY", tds::Rows{columns,
+                                          {{"7", "2024-01-31 23:59:59.997", "B7"},
+                                           {"1", "2016-12-09 07:54:20.580", "x' OR 1=1 --"},
+                                           {"2", "2016-12-09 07:54:20.500", "d'Or"}}});
+    std::vector<std::string> answers;
+    std::string target = "/modelo?$orderby=CadastradoEm%20desc&$top=2";
+    for (int page = 0; page < 5 && !target.empty(); ++page) {
+        const auto a = db.get(target);
+        ASSERT_EQ(a.status, 200) << a.body;
+        answers.push_back(a.body);
+        const auto link = a.header("Link");
+        target = link.empty() ? std::string() : link.substr(1, link.find('>') - 1);
+        if (!target.empty()) {
+            EXPECT_TRUE(target.starts_with("/modelo?$orderby=CadastradoEm%20desc&$top=2&$skiptoken="));
+        }
+    }
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2], R"([{"idmdl":4,"cadastradoem":null,"nomemdl":"A4"}])");
+    const auto requests = db.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    const std::string order =
+        " ORDER BY [CadastradoEm] DESC, [IdMDL] OFFSET @P4 ROWS FETCH NEXT @P5 ROWS ONLY";
+    EXPECT_EQ(requests[2].text,
+              "SELECT * FROM [Modelo] WHERE (([CadastradoEm] < @P1 OR [CadastradoEm] IS NULL) OR "
+              "([CadastradoEm] = @P2 AND ([IdMDL] > @P3)))" +
+                  order);
+    const std::vector<std::string> second = {"2016-12-09T07:54:20.58", "2016-12-09T07:54:20.58", "1", "0",
+                                             "3"};
+    ASSERT_EQ(requests[2].params.size(), second.size());
+    for (std::size_t i = 0; i < second.size(); ++i)
+        EXPECT_EQ(requests[2].params[i].value, second[i]) << "@P" << i + 1;
+    EXPECT_EQ(requests[3].text,
+              "SELECT * FROM [Modelo] WHERE (([CadastradoEm] IS NULL AND ([IdMDL] > @P1))) "
+              "ORDER BY [CadastradoEm] DESC, [IdMDL] OFFSET @P2 ROWS FETCH NEXT @P3 ROWS ONLY");
+    const std::vector<std::string> third = {"3", "0", "3"};
+    ASSERT_EQ(requests[3].params.size(), third.size());
+    for (std::size_t i = 0; i < third.size(); ++i)
+        EXPECT_EQ(requests[3].params[i].value, third[i]) << "@P" << i + 1;
+    EXPECT_EQ(requests[2].params[0].type.find("char") != std::string::npos, true)
+        << requests[2].params[0].type;
+    EXPECT_EQ(requests[2].params[2].type, "int");
+}
+
 TEST(TdsListOptions, UnknownColumnIsA400AfterOnlyTheColumnsWereAskedFor) {
     ServiceWithTds db;
     db.tds().answer("SELECT TOP 0 * FROM [CategEQP]", categories({}));
