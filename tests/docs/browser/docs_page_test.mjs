@@ -220,7 +220,7 @@ async function main() {
         assert.equal(page_of.status, "200");
         assert.equal(JSON.parse(page_of.body).length, 2, "a page of two rows");
         assert.match(page_of.headers, /x-total-count: *[1-9][0-9]*/i);
-        assert.match(page_of.headers, /link: *<\/bairros\?.*skip=2>; rel="next"/i);
+        assert.match(page_of.headers, /link: *<\/bairros\?.*\$skiptoken=[A-Za-z0-9_-]+>; rel="next"/i);
         await context.close();
 
         // A client limited by its rights: it sees the page, and its DELETE answers 403.
