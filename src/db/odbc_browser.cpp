@@ -107,15 +107,19 @@ BrowserAnswer ask_browser(std::string_view host, std::string_view instance, std:
     for (auto* socket : {&v4, &v6})
         if (socket->is_open()) listening.push_back({*socket, {}, {}});
     std::function<void(Listening&)> receive = [&](Listening& l) {
-        l.socket.async_receive_from(asio::buffer(l.buffer), l.sender,
-                                    [&](const boost::system::error_code& failed, std::size_t length) {
-                                        if (failed) return;
-                                        const auto port = port_in_browser_answer(
-                                            std::string_view(l.buffer.data(), length), instance);
-                                        if (!port) return receive(l);
-                                        answer = {Browsed::answered, *port};
-                                        io.stop();
-                                    });
+        l.socket.async_receive_from(
+            asio::buffer(l.buffer), l.sender,
+            [&](const boost::system::error_code& failed, std::size_t length) {
+                // Windows reports an ICMP "port unreachable" for an earlier datagram as a failed receive;
+                // an answer to a later one may still come.
+                if (failed == asio::error::connection_reset || failed == asio::error::connection_refused)
+                    return receive(l);
+                if (failed) return;
+                const auto port = port_in_browser_answer(std::string_view(l.buffer.data(), length), instance);
+                if (!port) return receive(l);
+                answer = {Browsed::answered, *port};
+                io.stop();
+            });
     };
     for (auto& l : listening)
         receive(l);
