@@ -146,6 +146,7 @@ public:
 
     void bind_text(int, std::string_view) override {}
     void bind_int(int, std::int64_t) override {}
+    void bind_null(int) override {}
     bool step() override {
         if (++row_ >= rows_) return false;
         current_ = cells_.data() + static_cast<std::size_t>(row_) * columns_.size();

@@ -10,12 +10,17 @@
 #include "resources/catalog.h"
 #include "resources/controller.h"
 #include "resources/openapi.h"
+#include "resources/texts.h"
 #include "settings/database.h"
 #include "settings/listening.h"
 #include "settings/settings.h"
 #include "text/path.h"
+#include "text/trim.h"
 #include "text/wipe.h"
 
+#include <boost/beast/core/string.hpp>
+
+#include <algorithm>
 #include <charconv>
 
 namespace app {
@@ -43,6 +48,32 @@ int failed_logins_per_minute(const std::filesystem::path& settings_file, const l
     log.warning("FailedLoginsPerMinute \"" + text + "\" is not a whole number from 0 to 1000000; using " +
                 std::to_string(kDefault));
     return kDefault;
+}
+
+// The resources the Writable key lists (by their path's name, "bancos", in any case), with a warning for
+// every name that is no resource, or one that cannot take writes. Read once, at creation: the routes a
+// resource has depend on it.
+std::vector<const resources::Resource*> writable_resources(const std::filesystem::path& settings_file,
+                                                           const logging::Logger& log) {
+    std::vector<const resources::Resource*> writable;
+    const std::string value = settings::read_value(settings_file, resources::texts::kWritableKey);
+    std::string_view list = value;
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        const auto name = text::trim(list.substr(0, comma), " \t");
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        if (name.empty()) continue;
+        const resources::Resource* found = nullptr;
+        for (const auto* resource : resources::catalog())
+            if (boost::beast::iequals(resource->path.substr(1), name)) found = resource;
+        if (found == nullptr || !resources::can_write(*found)) {
+            log.warning(std::string(resources::texts::kWritableKey) + ": \"" + std::string(name) + "\" " +
+                        (found == nullptr ? "names no resource" : "cannot take writes") + "; it is left out");
+            continue;
+        }
+        writable.push_back(found);
+    }
+    return writable;
 }
 
 // Where the settings point now, for the start line: names only, never the login's password.
@@ -196,8 +227,10 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     auto connect = [file = settings_file_, pool = pool_](db::Reuse reuse, db::Intent work) {
         return lease_database(file, *pool, reuse, std::nullopt, work);
     };
+    const auto writable = writable_resources(settings_file_, log_);
     for (const auto* resource : resources::catalog())
-        resources::register_routes(front_.router(), *resource, connect, log_);
+        resources::register_routes(front_.router(), *resource, connect, log_,
+                                   std::find(writable.begin(), writable.end(), resource) != writable.end());
     front_.router().add("GET", http::texts::kPingPath, [](const http::Request&, http::Response& response) {
         response.send(http::texts::kPong);
     });

@@ -94,6 +94,7 @@ public:
     // Parameters are numbered from 1, in the order of the "?" markers.
     virtual void bind_text(int index, std::string_view utf8) = 0;
     virtual void bind_int(int index, std::int64_t value) = 0;
+    virtual void bind_null(int index) = 0;
 
     // Runs the statement (on the first call) and moves to the next row; false when no row is left.
     virtual bool step() = 0;

@@ -65,6 +65,30 @@ public:
     }
     // Answered once the login is through.
     std::string_view probe_statement() const override { return "SELECT 1"; }
+    std::string_view changed_row() const override { return "INSERTED."; }
+    std::string output_before(const std::string& columns) const override {
+        return columns.empty() ? std::string() : std::string(" OUTPUT ").append(columns);
+    }
+    std::string output_after(const std::string&) const override { return {}; }
+    std::string_view row_lock() const override { return " WITH (UPDLOCK, HOLDLOCK)"; }
+    std::string_view begin_transaction() const override { return "BEGIN TRANSACTION"; }
+    std::string_view commit() const override { return "COMMIT TRANSACTION"; }
+    std::string_view rollback() const override { return "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"; }
+    // The ISO form with a "T" is read the same whatever the session's language and date format.
+    std::string stored_date_time(std::string_view date, std::string_view time) const override {
+        return std::string(date).append("T").append(time);
+    }
+    // Per column: name, type, size in characters (-1: max), precision, scale, whether it takes NULL,
+    // whether it has a default, whether the table generates it (identity, computed, rowversion), whether
+    // it is a rowversion.
+    std::string_view table_columns() const override {
+        return "SELECT c.name, TYPE_NAME(c.system_type_id), CASE WHEN c.max_length = -1 THEN -1 WHEN "
+               "TYPE_NAME(c.system_type_id) IN ('nchar', 'nvarchar') THEN c.max_length / 2 ELSE "
+               "c.max_length END, c.precision, c.scale, CONVERT(int, c.is_nullable), CASE WHEN "
+               "c.default_object_id <> 0 THEN 1 ELSE 0 END, CASE WHEN c.is_identity = 1 OR c.is_computed "
+               "= 1 OR c.system_type_id = 189 THEN 1 ELSE 0 END, CASE WHEN c.system_type_id = 189 THEN 1 "
+               "ELSE 0 END FROM sys.columns AS c WHERE c.object_id = OBJECT_ID(?) ORDER BY c.column_id";
+    }
     std::string_view concatenation() const override { return " + "; }
     std::string text_of(const std::string& expression, int length) const override {
         return std::string("CONVERT(nvarchar(")
@@ -118,6 +142,27 @@ public:
     // Reads the schema under the shared lock any list's read takes: a database locked by a writer
     // answers "busy" here as a list would.
     std::string_view probe_statement() const override { return "SELECT count(*) FROM sqlite_master"; }
+    std::string_view changed_row() const override { return {}; }
+    std::string output_before(const std::string&) const override { return {}; }
+    std::string output_after(const std::string& columns) const override {
+        return columns.empty() ? std::string() : std::string(" RETURNING ").append(columns);
+    }
+    std::string_view row_lock() const override { return {}; }
+    std::string_view begin_transaction() const override { return "BEGIN IMMEDIATE"; }
+    std::string_view commit() const override { return "COMMIT"; }
+    std::string_view rollback() const override { return "ROLLBACK"; }
+    std::string stored_date_time(std::string_view date, std::string_view time) const override {
+        return std::string(date).append(" ").append(time);
+    }
+    // Per column: name, declared type (as "varchar(40)"), -1, -1, -1 (read from the declared type),
+    // whether it takes NULL, whether it has a default, whether the table generates it (the rowid's alias,
+    // or a generated column), 0 (SQLite keeps no rowversion of its own).
+    std::string_view table_columns() const override {
+        return "SELECT name, type, -1, -1, -1, \"notnull\" = 0, dflt_value IS NOT NULL, (pk = 1 AND "
+               "upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1) "
+               "OR "
+               "hidden IN (2, 3), 0 FROM pragma_table_xinfo(?1) ORDER BY cid";
+    }
     std::string_view concatenation() const override { return " || "; }
     std::string text_of(const std::string& expression, int length) const override {
         return std::string("SUBSTR(CAST(")

@@ -70,6 +70,25 @@ public:
     // The cheapest statement that reads from the database: what /ready runs.
     virtual std::string_view probe_statement() const = 0;
 
+    // The parts of a statement that changes rows and answers them: the reference to a changed row's
+    // column (before its quoted name), and the clause that answers the listed columns, written before
+    // VALUES or WHERE (SQL Server's OUTPUT) or at the end (SQLite's RETURNING); empty where the other
+    // applies. The table hint that keeps a row read in a transaction locked against other writers.
+    virtual std::string_view changed_row() const = 0;
+    virtual std::string output_before(const std::string& columns) const = 0;
+    virtual std::string output_after(const std::string& columns) const = 0;
+    virtual std::string_view row_lock() const = 0;
+    // The statements of a transaction: begun so that it writes (SQLite takes the write lock at once, so
+    // that two writers never both read a row and then wait for each other), committed, rolled back.
+    virtual std::string_view begin_transaction() const = 0;
+    virtual std::string_view commit() const = 0;
+    virtual std::string_view rollback() const = 0;
+    // A date-time value as stored in a date-time column: `date` "YYYY-MM-DD", `time` "hh:mm:ss[.f]".
+    virtual std::string stored_date_time(std::string_view date, std::string_view time) const = 0;
+    // The statement describing the columns of a table (bound: the table's name), and the description of
+    // the row it is on (db/table.h).
+    virtual std::string_view table_columns() const = 0;
+
     // Operations of a selection's expressions (db/selection.h): text concatenation, an expression as text
     // of at most `length` characters, a Unicode text literal.
     virtual std::string_view concatenation() const = 0;

@@ -41,6 +41,7 @@ public:
     void bind_text(int index, std::string_view utf8) override {
         Parameter& p = parameter(index);
         p.is_text = true;
+        p.is_null = false;
         p.text = to_wide(utf8);
         p.text.push_back(0); // a valid buffer also for empty text, which must stay '' and not become NULL
     }
@@ -48,8 +49,17 @@ public:
     void bind_int(int index, std::int64_t value) override {
         Parameter& p = parameter(index);
         p.is_text = false;
+        p.is_null = false;
         p.integer = value;
         p.int32 = static_cast<SQLINTEGER>(value);
+    }
+
+    // NULL goes as a text parameter without a value, which SQL Server converts to any column's type.
+    void bind_null(int index) override {
+        Parameter& p = parameter(index);
+        p.is_text = true;
+        p.is_null = true;
+        p.text.assign(1, 0);
     }
 
     bool step() override {
@@ -133,6 +143,7 @@ private:
     struct Parameter {
         bool bound = false;
         bool is_text = false;
+        bool is_null = false;
         Wide text;
         std::int64_t integer = 0;
         SQLINTEGER int32 = 0;
@@ -175,7 +186,7 @@ private:
         SQLRETURN rc;
         if (p.is_text) {
             const auto units = p.text.size() - 1;
-            p.indicator = static_cast<SQLLEN>(units * sizeof(SQLWCHAR));
+            p.indicator = p.is_null ? SQL_NULL_DATA : static_cast<SQLLEN>(units * sizeof(SQLWCHAR));
             // nvarchar(4000) for every short value keeps one plan per statement on the server; longer
             // values go as nvarchar(max).
             const bool is_long = units > 4000;

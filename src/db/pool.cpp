@@ -5,6 +5,8 @@
 // the lock is released, on every path.
 #include "db/pool.h"
 
+#include "db/dialect.h"
+
 #include "platform/memory.h"
 
 #include <algorithm>
@@ -146,6 +148,28 @@ void Lease::will_write() {
     entry_->writing = true;
     const std::lock_guard lock(pool_->mutex_);
     ++pool_->writers_;
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Lease& lease) : lease_(lease) {
+    lease_.will_write();
+    lease_.statement(sql_dialect(lease_.dialect()).begin_transaction()).execute();
+}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    try {
+        // A connection whose link is gone has no transaction left to end.
+        if (!lease_.broken()) lease_.statement(sql_dialect(lease_.dialect()).rollback()).execute();
+    } catch (const Error&) {
+        // The database ends a transaction whose connection fails; the failure itself was reported.
+    }
+}
+
+void Transaction::commit() {
+    lease_.statement(sql_dialect(lease_.dialect()).commit()).execute();
+    open_ = false;
 }
 
 // ---- Pool ----

@@ -128,6 +128,21 @@ private:
     std::unique_ptr<PooledConnection> entry_;
 };
 
+// One transaction on a lease's connection: begun by the constructor (as a writer, db/dialect.h), ended by
+// commit(), else rolled back when it goes, so that a failure on any path leaves nothing half-written.
+class Transaction {
+public:
+    explicit Transaction(Lease& lease);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Lease& lease_;
+    bool open_ = true;
+};
+
 // Made with std::make_shared: leases keep the pool alive.
 class Pool : public std::enable_shared_from_this<Pool> {
 public:

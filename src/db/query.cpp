@@ -510,10 +510,76 @@ Rendered render_delete(Dialect dialect, std::string_view table, std::string_view
     return {"DELETE FROM " + rules.quote(table) + " WHERE " + rules.quote(key) + " = ?", {{true, value, {}}}};
 }
 
+namespace {
+
+// "[a], [b]", each name under `prefix` (the dialect's reference to a changed row, or nothing).
+std::string name_list(const SqlDialect& rules, const std::vector<std::string>& names,
+                      std::string_view prefix) {
+    std::string list;
+    for (const auto& name : names) {
+        if (!list.empty()) list += ", ";
+        list.append(prefix).append(rules.quote(name));
+    }
+    return list;
+}
+
+std::string key_condition(const SqlDialect& rules, const Write& write, std::vector<Binding>& values) {
+    values.push_back(write.key_value);
+    return " WHERE " + rules.quote(write.key) + " = ?";
+}
+
+} // namespace
+
+Rendered render_insert(Dialect dialect, const Write& write) {
+    const auto& rules = sql_dialect(dialect);
+    Rendered out;
+    std::vector<std::string> names;
+    std::string markers;
+    for (const auto& [name, value] : write.values) {
+        names.push_back(name);
+        markers += markers.empty() ? "?" : ", ?";
+        out.values.push_back(value);
+    }
+    const auto answered = name_list(rules, write.answered, rules.changed_row());
+    out.sql = "INSERT INTO " + rules.quote(write.table);
+    if (!names.empty()) out.sql.append(" (").append(name_list(rules, names, {})).append(")");
+    out.sql += rules.output_before(answered);
+    out.sql += names.empty() ? std::string(" DEFAULT VALUES") : " VALUES (" + markers + ")";
+    out.sql += rules.output_after(answered);
+    return out;
+}
+
+Rendered render_update(Dialect dialect, const Write& write) {
+    const auto& rules = sql_dialect(dialect);
+    Rendered out;
+    out.sql = "UPDATE " + rules.quote(write.table) + " SET ";
+    for (std::size_t i = 0; i < write.values.size(); ++i) {
+        if (i > 0) out.sql += ", ";
+        out.sql.append(rules.quote(write.values[i].first)).append(" = ?");
+        out.values.push_back(write.values[i].second);
+    }
+    const auto answered = name_list(rules, write.answered, rules.changed_row());
+    out.sql += rules.output_before(answered);
+    out.sql += key_condition(rules, write, out.values);
+    out.sql += rules.output_after(answered);
+    return out;
+}
+
+Rendered render_select_row(Dialect dialect, const Write& row, bool for_update) {
+    const auto& rules = sql_dialect(dialect);
+    Rendered out;
+    out.sql = "SELECT " + name_list(rules, row.answered, {}) + " FROM " + rules.quote(row.table);
+    if (for_update) out.sql += rules.row_lock();
+    out.sql += key_condition(rules, row, out.values);
+    return out;
+}
+
 void bind(Statement& statement, const std::vector<Binding>& values) {
     int index = 0;
     for (const auto& value : values) {
-        if (value.is_integer) {
+        if (value.is_null) {
+            statement.bind_null(++index);
+        } else if (value.is_integer) {
             statement.bind_int(++index, value.integer);
         } else {
             statement.bind_text(++index, value.text);

@@ -103,11 +103,12 @@ std::string caseless_prefix(std::string_view value);
 // Every "*" becomes "%"; everything else, "%" and "_" included, stays as it is.
 std::string stars_to_percent(std::string pattern);
 
-// One value to bind, in the order of the "?" markers: an integer (bound with bind_int) or a text.
+// One value to bind, in the order of the "?" markers: an integer (bound with bind_int), a text, or null.
 struct Binding {
     bool is_integer = false;
     std::int64_t integer = 0;
     std::string text;
+    bool is_null = false;
 
     bool operator==(const Binding&) const = default;
 };
@@ -165,6 +166,26 @@ std::string render_columns(Dialect dialect, const Query& query);
 std::string render_conditions(Dialect dialect, const Conditions& where, std::vector<Binding>& values);
 // DELETE of the rows of `table` whose `key` equals the one (integer) value.
 Rendered render_delete(Dialect dialect, std::string_view table, std::string_view key, std::int64_t value);
+
+// A row written to a table: the columns given, each with its value; the columns of the stored row that
+// the statement answers, as the database names them (read back in the same statement: OUTPUT on SQL
+// Server, RETURNING on SQLite); for an update, the key column and the key of the row changed.
+struct Write {
+    std::string_view table;
+    std::vector<std::pair<std::string, Binding>> values;
+    std::vector<std::string> answered;
+    std::string_view key = {};
+    Binding key_value = {};
+};
+
+// INSERT of one row, answering its stored columns. Without values, the row of the table's defaults.
+Rendered render_insert(Dialect dialect, const Write& write);
+// UPDATE of the row whose key equals the write's key value, answering its stored columns. At least one
+// value.
+Rendered render_update(Dialect dialect, const Write& write);
+// The answered columns of the row whose key equals the key value; `for_update` keeps the row locked
+// against other writers until the transaction ends (SQL Server; SQLite's writer holds the database).
+Rendered render_select_row(Dialect dialect, const Write& row, bool for_update);
 
 // Binds the values to the statement's parameters 1, 2, ...
 void bind(Statement& statement, const std::vector<Binding>& values);

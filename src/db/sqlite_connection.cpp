@@ -193,6 +193,11 @@ public:
         check(sqlite3_bind_int64(statement_.get(), index, value));
     }
 
+    void bind_null(int index) override {
+        rewind();
+        check(sqlite3_bind_null(statement_.get(), index));
+    }
+
     bool step() override {
         if (state_ == StatementState::done) return false;
         const bool first = state_ == StatementState::ready;

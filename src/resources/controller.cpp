@@ -12,10 +12,16 @@
 #include "resources/model.h"
 #include "resources/options.h"
 #include "resources/texts.h"
+#include "text/trim.h"
 #include "json/row_encoder.h"
 #include "json/writer.h"
 
+#include <boost/beast/core/string.hpp>
+#include <boost/json/parse.hpp>
+
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,13 +40,29 @@ std::string cause(const db::Error& e) {
     return text;
 }
 
+// A text answer in plain text.
+void send_plain(http::Response& response, int status, std::string_view text) {
+    response.status = status;
+    response.send_bytes(std::string(text), http::texts::kContentTypePlain);
+}
+
+bool is_json_body(const http::Request& request) {
+    auto type = request.header("Content-Type");
+    type = text::trim(type.substr(0, type.find(';')), " \t");
+    return boost::beast::iequals(type, "application/json");
+}
+
 struct Handlers {
-    Handlers(const Resource& r, ConnectionSource c, const logging::Logger& l)
-        : resource(r), connect(std::move(c)), log(l) {}
+    Handlers(const Resource& r, ConnectionSource c, const logging::Logger& l, bool w)
+        : resource(r), connect(std::move(c)), log(l), writable(w) {}
 
     const Resource& resource;
     ConnectionSource connect;
     const logging::Logger& log;
+    const bool writable;
+    // When the warning that a POST (0) or PUT (1) was discarded was last written, in the steady clock's
+    // ticks; 0 for never.
+    mutable std::array<std::atomic<std::int64_t>, 2> last_discard_warning{};
     // The size of the last list answer: the next one usually has about the same, and room reserved for
     // it at once spares a large answer its regrowth copies.
     mutable std::atomic<std::size_t> last_list_size{0};
@@ -189,25 +211,40 @@ struct Handlers {
         http::send_error_page(request, response, texts::kListFailed);
     }
 
-    void remove(const http::Request& request, http::Response& response) const {
+    // The path's key, or the 400 conversion answer and nothing.
+    static std::optional<std::int32_t> path_key(const http::Request& request, http::Response& response) {
+        const auto given = request.param("Id");
+        try {
+            return to_integer(given);
+        } catch (const text::EncodingError&) {
+            // An HTML answer: the key, which the client chose, is escaped; ordinary keys keep their bytes.
+            std::string escaped;
+            http::append_escaped_html(escaped, given);
+            response.send(400, conversion_message(escaped));
+            return std::nullopt;
+        }
+    }
+
+    void remove(const http::Request& request, http::Response& response,
+                const http::Handling& handling) const {
         auto model = create_model(request, response, db::Intent::read_write);
         if (!model) return;
         std::int32_t key = 0;
         if (!resource.key.empty()) {
-            const auto given = request.param("Id");
-            try {
-                key = to_integer(given);
-            } catch (const text::EncodingError&) {
-                // An HTML answer: the key, which the client chose, is escaped; ordinary keys keep their
-                // bytes.
-                std::string escaped;
-                http::append_escaped_html(escaped, given);
-                response.send(400, conversion_message(escaped));
-                return;
-            }
+            const auto given = path_key(request, response);
+            if (!given) return;
+            key = *given;
         }
+        const auto precondition =
+            writable ? read_if_match(request.header(texts::kIfMatchHeader)) : Precondition{};
         try {
-            model->remove(key);
+            if (precondition.given) {
+                if (model->remove(key, precondition).outcome != Outcome::done)
+                    return send_plain(response, 412, texts::kStale);
+            } else {
+                model->remove(key);
+            }
+            if (writable) audit(request, handling, key);
         } catch (const db::Error& e) {
             log.warning("delete from " + std::string(resource.name) + " refused: " + cause(e));
             response.send(400, std::string(texts::kDeleteError) + std::string(resource.name) +
@@ -222,16 +259,106 @@ struct Handlers {
         writer.end_object();
         response.send_json(std::move(body));
     }
+
+    // POST or PUT where the resource takes no writes: nothing is stored and the answer is the front's to a
+    // handler that sets nothing; the log says so, at most once a minute per route.
+    void discard(const http::Request& request) const {
+        auto& last = last_discard_warning[request.method() == "POST" ? 0 : 1];
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        const auto minute =
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::minutes(1)).count();
+        auto before = last.load(std::memory_order_relaxed);
+        if (before != 0 && now - before < minute) return;
+        if (!last.compare_exchange_strong(before, now, std::memory_order_relaxed)) return;
+        log.warning(request.method() + " " + std::string(resource.path) +
+                    (request.method() == "POST" ? "" : "/:id") +
+                    ": the write was discarded; the resource takes writes when the settings key " +
+                    std::string(texts::kWritableKey) + " lists it");
+    }
+
+    // Who wrote which row, never with what.
+    void audit(const http::Request& request, const http::Handling& handling, std::int64_t key) const {
+        log.info("write: " + std::string(request.client()) + " " +
+                 (handling.user.empty() ? "ApiUser" : handling.user) + " " + request.method() + " " +
+                 std::string(resource.path) + " key " + std::to_string(key));
+    }
+
+    static void answer_row(http::Response& response, const StoredRow& row, int status) {
+        response.status = status;
+        response.add_header(std::string(texts::kETagHeader), row.tag);
+        response.send_json(row.object);
+    }
+
+    // A database failure of a write: a lost link or a time limit as a list's (the error page), any other
+    // refusal 409 with the database's sentence.
+    void write_failed(const http::Request& request, const db::Error& e, http::Response& response) const {
+        if (e.kind == db::ErrorKind::link_lost || e.kind == db::ErrorKind::timed_out) {
+            log.error(request.method() + " " + std::string(resource.path) + " failed: " + cause(e));
+            return http::send_error_page(request, response, texts::kWriteFailed);
+        }
+        log.warning(request.method() + " " + std::string(resource.path) + " refused: " + cause(e));
+        send_plain(response, 409, e.what());
+    }
+
+    void write(const http::Request& request, http::Response& response, const http::Handling& handling,
+               WriteKind kind) const {
+        if (!is_json_body(request)) return send_plain(response, 415, texts::kJsonRequired);
+        boost::system::error_code error;
+        auto body = boost::json::parse(request.body(), error);
+        if (error || !body.is_object()) return send_plain(response, 400, texts::kBodyNotObject);
+        std::optional<std::int32_t> key;
+        if (kind != WriteKind::insert && !(key = path_key(request, response))) return;
+        auto model = create_model(request, response, db::Intent::read_write);
+        if (!model) return;
+        try {
+            if (kind == WriteKind::insert) {
+                const auto row = model->insert(body.as_object());
+                audit(request, handling, row.key);
+                response.add_header(std::string(texts::kLocationHeader),
+                                    std::string(resource.path) + "/" + std::to_string(row.key));
+                return answer_row(response, row, 201);
+            }
+            const auto result = model->update(*key, body.as_object(), kind,
+                                              read_if_match(request.header(texts::kIfMatchHeader)));
+            if (result.outcome == Outcome::no_row) return response.send(404, texts::kNoRecords);
+            if (result.outcome == Outcome::stale) return send_plain(response, 412, texts::kStale);
+            audit(request, handling, *key);
+            answer_row(response, result.row, 200);
+        } catch (const BadWrite& e) {
+            send_plain(response, 400, e.what());
+        } catch (const db::Error& e) {
+            write_failed(request, e, response);
+        }
+    }
+
+    void read(const http::Request& request, http::Response& response) const {
+        const auto key = path_key(request, response);
+        if (!key) return;
+        // A client reads before it edits: from the database the write goes to.
+        auto model = create_model(request, response, db::Intent::read_write);
+        if (!model) return;
+        try {
+            const auto row = model->read(*key);
+            if (!row) return response.send(404, texts::kNoRecords);
+            answer_row(response, *row, 200);
+        } catch (const db::Error& e) {
+            fail_list(e, request, response);
+        }
+    }
 };
 
 } // namespace
 
 std::span<const ResourceRoute> resource_routes() {
-    static constexpr ResourceRoute routes[] = {{"GET", false, Operation::list},
-                                               {"POST", false, Operation::insert},
-                                               {"PUT", true, Operation::update},
-                                               {"DELETE", true, Operation::remove}};
+    static constexpr ResourceRoute routes[] = {
+        {"GET", false, Operation::list},      {"POST", false, Operation::insert},
+        {"PUT", true, Operation::update},     {"DELETE", true, Operation::remove},
+        {"GET", true, Operation::read, true}, {"PATCH", true, Operation::patch, true}};
     return routes;
+}
+
+bool can_write(const Resource& resource) {
+    return !resource.key.empty() && resource.view == nullptr;
 }
 
 std::string route_path(const Resource& resource, const ResourceRoute& route) {
@@ -239,9 +366,21 @@ std::string route_path(const Resource& resource, const ResourceRoute& route) {
 }
 
 void register_routes(http::Router& router, const Resource& resource, ConnectionSource connect,
-                     const logging::Logger& log) {
-    const auto handlers = std::make_shared<const Handlers>(resource, std::move(connect), log);
+                     const logging::Logger& log, bool writable) {
+    writable = writable && can_write(resource);
+    const auto handlers = std::make_shared<const Handlers>(resource, std::move(connect), log, writable);
+    const auto writing = [&router, handlers](const std::string& method, const std::string& path,
+                                             WriteKind kind) {
+        router.add(
+            method, path,
+            [handlers, kind](const http::Request& request, http::Response& response,
+                             http::Handling& handling) {
+                handlers->write(request, response, handling, kind);
+            },
+            http::Blocking::yes);
+    };
     for (const auto& route : resource_routes()) {
+        if (route.writes_only && !writable) continue;
         const auto path = route_path(resource, route);
         switch (route.operation) {
         case Operation::list:
@@ -254,13 +393,31 @@ void register_routes(http::Router& router, const Resource& resource, ConnectionS
             break;
         case Operation::insert:
         case Operation::update:
-            router.add(route.method, path, [](const http::Request&, http::Response&) {});
+            if (writable) {
+                writing(std::string(route.method), path,
+                        route.operation == Operation::insert ? WriteKind::insert : WriteKind::replace);
+                break;
+            }
+            router.add(route.method, path, [handlers](const http::Request& request, http::Response&) {
+                handlers->discard(request);
+            });
+            break;
+        case Operation::patch:
+            writing(std::string(route.method), path, WriteKind::patch);
+            break;
+        case Operation::read:
+            router.add(
+                route.method, path,
+                [handlers](const http::Request& request, http::Response& response) {
+                    handlers->read(request, response);
+                },
+                http::Blocking::yes);
             break;
         case Operation::remove:
             router.add(
                 route.method, path,
-                [handlers](const http::Request& request, http::Response& response) {
-                    handlers->remove(request, response);
+                [handlers](const http::Request& request, http::Response& response, http::Handling& handling) {
+                    handlers->remove(request, response, handling);
                 },
                 http::Blocking::yes);
             break;

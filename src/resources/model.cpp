@@ -1,10 +1,14 @@
 // The generic model: list and delete over any resource declaration; see model.h.
 #include "resources/model.h"
 
+#include "db/table.h"
 #include "resources/continuation.h"
 #include "resources/filter_parser.h"
 #include "resources/texts.h"
+#include "text/trim.h"
 #include "text/upper.h"
+#include "json/keys.h"
+#include "json/row_encoder.h"
 
 #include <boost/beast/core/string.hpp>
 
@@ -44,9 +48,8 @@ ResultSet Model::select(const http::QueryDict& query, const ListOptions& options
         if (options.count) result.total = count(list);
     }
     const auto rendered = db::render_select(connection_.dialect(), list);
-    auto& statement = connection_.statement(rendered.sql);
+    auto& statement = prepared(rendered);
     result.rows = &statement;
-    db::bind(statement, rendered.values);
     try {
         result.empty = !statement.step();
     } catch (const db::Error& e) {
@@ -190,9 +193,7 @@ void Model::page(db::Query& list, const ListOptions& options, const PublishedCol
 }
 
 std::int64_t Model::count(const db::Query& list) {
-    const auto rendered = db::render_count(connection_.dialect(), list);
-    auto& statement = connection_.statement(rendered.sql);
-    db::bind(statement, rendered.values);
+    auto& statement = prepared(db::render_count(connection_.dialect(), list));
     statement.step();
     const auto total = statement.integer(0);
     statement.reset(); // its result closed, so that the page's statement can run
@@ -232,10 +233,161 @@ void Model::remove(std::int32_t key) {
     const auto rendered = resource_.key.empty()
                               ? db::Rendered{}
                               : db::render_delete(connection_.dialect(), resource_.table, resource_.key, key);
-    auto& statement = connection_.statement(rendered.sql);
-    db::bind(statement, rendered.values);
+    auto& statement = prepared(rendered);
     connection_.will_write();
     statement.execute();
+}
+
+db::Statement& Model::prepared(const db::Rendered& rendered) {
+    auto& statement = connection_.statement(rendered.sql);
+    db::bind(statement, rendered.values);
+    return statement;
+}
+
+// The published columns with what the table's catalog says of each, asked once per connection. A
+// published column the catalog does not describe is taken as generated: it is never written.
+const WriteShape& Model::write_shape() {
+    auto& known = connection_.notes<ConnectionFacts>().write_shapes;
+    if (const auto found = known.find(resource_.table); found != known.end()) return found->second;
+    bool remembered = false;
+    const auto published = published_columns(remembered).columns;
+    const auto catalog = db::describe_table(connection_.connection(), resource_.table);
+    WriteShape shape;
+    for (const auto& column : published) {
+        WritableColumn writable{column, {}, json::member_key(column.name)};
+        const auto described =
+            std::find_if(catalog.begin(), catalog.end(), [&column](const db::TableColumn& c) {
+                return boost::beast::iequals(c.name, column.name);
+            });
+        if (described != catalog.end()) {
+            writable.facts = *described;
+        } else {
+            writable.facts.name = column.name;
+            writable.facts.generated = true;
+        }
+        if (boost::beast::iequals(column.name, resource_.key)) shape.key = shape.columns.size();
+        if (writable.facts.rowversion) shape.rowversion = shape.columns.size();
+        shape.columns.push_back(std::move(writable));
+    }
+    if (!shape.key) throw db::Error("the table has no published key column " + std::string(resource_.key));
+    return known.insert_or_assign(std::string(resource_.table), std::move(shape)).first->second;
+}
+
+// The table's row of `key`, answering every published column.
+db::Write Model::row_write(const WriteShape& shape, std::optional<std::int32_t> key) const {
+    db::Write row;
+    row.table = resource_.table;
+    for (const auto& column : shape.columns)
+        row.answered.push_back(column.column.name);
+    row.key = shape.columns[*shape.key].column.name;
+    if (key) row.key_value = db::Binding{true, *key, {}};
+    return row;
+}
+
+// The row the statement is on, as a list answers it. Its tag: on SQL Server, where the table has a
+// rowversion, that (it changes with every write of the row); else a digest of the row as answered.
+StoredRow Model::stored_row(db::Statement& statement, const WriteShape& shape) const {
+    StoredRow row;
+    row.key = statement.integer(static_cast<int>(*shape.key));
+    const auto rowversion = shape.rowversion ? static_cast<int>(*shape.rowversion) : -1;
+    if (rowversion >= 0 && connection_.dialect() == db::Dialect::sql_server &&
+        !statement.is_null(rowversion)) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        row.tag = "\"";
+        for (const unsigned char byte : statement.blob(rowversion))
+            row.tag.append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
+        row.tag += '"';
+    }
+    std::string rows;
+    json::encode_rows(statement, rows, 1);
+    row.object = rows.substr(1, rows.size() - 2); // the one object of the array
+    if (row.tag.empty()) {
+        // FNV-1a, 64 bits: the same digest for the same values on every platform and at every start.
+        std::uint64_t digest = 14695981039346656037ull;
+        for (const unsigned char c : row.object)
+            digest = (digest ^ c) * 1099511628211ull;
+        char text[17];
+        for (int i = 15; i >= 0; --i, digest >>= 4)
+            text[i] = "0123456789abcdef"[digest & 15];
+        row.tag = "\"" + std::string(text, 16) + "\"";
+    }
+    return row;
+}
+
+std::optional<StoredRow> Model::read_row(const WriteShape& shape, const db::Write& row, bool for_update) {
+    auto& statement = prepared(db::render_select_row(connection_.dialect(), row, for_update));
+    if (!statement.step()) return std::nullopt;
+    return stored_row(statement, shape);
+}
+
+std::optional<StoredRow> Model::read(std::int32_t key) {
+    const auto& shape = write_shape();
+    return read_row(shape, row_write(shape, key), false);
+}
+
+StoredRow Model::insert(const boost::json::object& body) {
+    const auto& shape = write_shape();
+    auto row = row_write(shape, std::nullopt);
+    row.values = write_values(shape, body, WriteKind::insert, db::sql_dialect(connection_.dialect()));
+    db::Transaction transaction(connection_);
+    auto& statement = prepared(db::render_insert(connection_.dialect(), row));
+    if (!statement.step()) throw db::Error("the database answered no stored row");
+    auto stored = stored_row(statement, shape);
+    transaction.commit();
+    return stored;
+}
+
+WriteResult Model::update(std::int32_t key, const boost::json::object& body, WriteKind kind,
+                          const Precondition& precondition) {
+    const auto& shape = write_shape();
+    auto row = row_write(shape, key);
+    row.values = write_values(shape, body, kind, db::sql_dialect(connection_.dialect()), key);
+    db::Transaction transaction(connection_);
+    if (precondition.given || row.values.empty()) {
+        auto current = read_row(shape, row, true);
+        if (!current) return {Outcome::no_row, {}};
+        if (precondition.given && !precondition.met_by(current->tag)) return {Outcome::stale, {}};
+        if (row.values.empty()) { // nothing to change: the row as it is
+            transaction.commit();
+            return {Outcome::done, std::move(*current)};
+        }
+    }
+    auto& statement = prepared(db::render_update(connection_.dialect(), row));
+    if (!statement.step()) return {Outcome::no_row, {}};
+    auto stored = stored_row(statement, shape);
+    transaction.commit();
+    return {Outcome::done, std::move(stored)};
+}
+
+WriteResult Model::remove(std::int32_t key, const Precondition& precondition) {
+    const auto& shape = write_shape();
+    db::Transaction transaction(connection_);
+    const auto current = read_row(shape, row_write(shape, key), true);
+    if (!current || !precondition.met_by(current->tag)) return {Outcome::stale, {}};
+    prepared(db::render_delete(connection_.dialect(), resource_.table, resource_.key, key)).execute();
+    transaction.commit();
+    return {Outcome::done, {}};
+}
+
+bool Precondition::met_by(std::string_view tag) const {
+    return !given || any || std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+// A list of entity tags separated by commas, or "*".
+Precondition read_if_match(std::string_view header) {
+    Precondition precondition;
+    while (!header.empty()) {
+        const auto comma = header.find(',');
+        auto item = text::trim(header.substr(0, comma), " \t");
+        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+        if (item.empty()) continue;
+        precondition.given = true;
+        if (item == "*")
+            precondition.any = true;
+        else if (item.front() == '"')
+            precondition.tags.emplace_back(item);
+    }
+    return precondition;
 }
 
 } // namespace resources

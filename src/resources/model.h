@@ -12,6 +12,9 @@
 #include "http/query.h"
 #include "resources/options.h"
 #include "resources/resource.h"
+#include "resources/writes.h"
+
+#include <boost/json/object.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +56,33 @@ struct ConnectionFacts {
     std::map<std::string, PublishedColumns, std::less<>> published_columns;
     // Per "table.column": whether a range over the column can narrow a comparison by upper case.
     std::map<std::string, bool, std::less<>> text_ordered;
+    // Per table, what its writes deal with.
+    std::map<std::string, WriteShape, std::less<>> write_shapes;
+};
+
+// A row as stored, as a list answers it: its JSON object, its entity tag (a strong validator of its
+// values, quoted), its key.
+struct StoredRow {
+    std::string object;
+    std::string tag;
+    std::int64_t key = 0;
+};
+
+// What an If-Match header asks: nothing (absent), any current row ("*"), or a row whose tag is one of
+// the strong tags listed (a weak tag never matches).
+struct Precondition {
+    bool given = false;
+    bool any = false;
+    std::vector<std::string> tags;
+
+    bool met_by(std::string_view tag) const;
+};
+Precondition read_if_match(std::string_view header);
+
+enum class Outcome { done, no_row, stale };
+struct WriteResult {
+    Outcome outcome = Outcome::done;
+    StoredRow row;
 };
 
 class Model {
@@ -65,6 +95,16 @@ public:
     ResultSet list(const http::QueryDict& query, const ListOptions& options = {});
     // Deletes the rows whose key column equals `key`; a resource without a key refuses (db::Error).
     void remove(std::int32_t key);
+
+    // The writes, each in a transaction of its own: a failure on any path changes nothing. The body is
+    // checked against the columns (BadWrite) before any statement of the write runs; a precondition is
+    // compared with the row's current tag inside the transaction, the row kept locked until it ends.
+    StoredRow insert(const boost::json::object& body);
+    WriteResult update(std::int32_t key, const boost::json::object& body, WriteKind kind,
+                       const Precondition& precondition);
+    std::optional<StoredRow> read(std::int32_t key);
+    // A delete on a condition: stale when no row has the key or its tag does not meet it.
+    WriteResult remove(std::int32_t key, const Precondition& precondition);
 
     // Whether `failure`, thrown by list(), found a connection that had served before dead: no row was
     // read yet, so the list may run again on a fresh connection.
@@ -79,6 +119,12 @@ private:
     std::int64_t count(const db::Query& query);
     void continuable(const db::Query& list, db::Statement& rows, ResultSet& result) const;
     const PublishedColumns& published_columns(bool& remembered);
+    // The statement of `rendered`, its values bound.
+    db::Statement& prepared(const db::Rendered& rendered);
+    const WriteShape& write_shape();
+    db::Write row_write(const WriteShape& shape, std::optional<std::int32_t> key) const;
+    std::optional<StoredRow> read_row(const WriteShape& shape, const db::Write& row, bool for_update);
+    StoredRow stored_row(db::Statement& statement, const WriteShape& shape) const;
 
     const Resource& resource_;
     db::Lease connection_;

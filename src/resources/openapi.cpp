@@ -686,14 +686,109 @@ bj::object accepted_operation(const Resource& resource, Operation kind, std::str
     return op;
 }
 
-bj::object resource_operation(const Resource& resource, Operation kind, std::string_view path) {
+// The key of a route's path, described for the writes and the read by key.
+constexpr std::string_view kWriteKey = "The key: a 32-bit signed integer, as the delete takes it.";
+
+bj::object plain_refusal(std::string_view description) {
+    return response(description, content(http::texts::kContentTypePlain, {{"type", "string"}}));
+}
+
+bj::object row_answer(std::string_view description) {
+    auto answer = response(
+        description, content(http::texts::kContentTypeJson,
+                             {{"type", "object"}, {"description", "The stored row, as a list answers it."}}));
+    bj::object headers;
+    headers[texts::kETagHeader] = {{"description", "A strong validator of the row's values, for If-Match."},
+                                   {"schema", {{"type", "string"}}}};
+    answer["headers"] = std::move(headers);
+    return answer;
+}
+
+// POST, PUT and PATCH where the resource takes writes.
+bj::object write_operation(const Resource& resource, Operation kind, std::string_view path) {
+    const std::string id = text::ascii_lower(resource.path.substr(1));
+    const std::string table(resource.table);
+    std::string summary, about, verb;
+    if (kind == Operation::insert) {
+        verb = "insert_";
+        summary = "Insert a row into " + table;
+        about = "Stores one row and answers it as stored. Members not given take their column's default "
+                "(or NULL); the key is given unless the table generates it.";
+    } else if (kind == Operation::update) {
+        verb = "replace_";
+        summary = "Replace the row of " + table + " with the key";
+        about = "Replaces every writable column of the row: a member not given becomes NULL, so every NOT "
+                "NULL column must be given.";
+    } else {
+        verb = "patch_";
+        summary = "Change members of the row of " + table + " with the key";
+        about = "Changes only the members given.";
+    }
+    about += " Members are the list's columns, named by the column's name or by the key the list answers "
+             "(without regard to case); each value is checked against its column's type, size, precision "
+             "and scale before anything is written. The whole write is one transaction.";
+    auto op = operation(verb + id, resource.name, summary, about);
+    bj::array parameters = path_parameters(path, kWriteKey);
+    if (kind != Operation::insert)
+        parameters.push_back(bj::object{{"name", str(texts::kIfMatchHeader)},
+                                        {"in", "header"},
+                                        {"required", false},
+                                        {"description", "Writes only if the row's current ETag is one of "
+                                                        "those listed; \"*\": only if the row exists."},
+                                        {"schema", {{"type", "string"}}}});
+    if (!parameters.empty()) op["parameters"] = std::move(parameters);
+    bj::object body;
+    body[http::texts::kJsonMediaType] = {
+        {"schema", {{"type", "object"}, {"description", "A member per column to write."}}}};
+    op["requestBody"] = {{"required", true}, {"content", std::move(body)}};
+    bj::object responses;
+    if (kind == Operation::insert) {
+        auto created = row_answer("Stored.");
+        created["headers"].as_object()[texts::kLocationHeader] = {{"description", "The path of the new row."},
+                                                                  {"schema", {{"type", "string"}}}};
+        responses["201"] = std::move(created);
+    } else {
+        responses["200"] = row_answer("Stored.");
+        responses["404"] = response("No row has the key.", text_content(constant_text(texts::kNoRecords)));
+        responses["412"] =
+            plain_refusal("The row's ETag is not one the If-Match header lists; nothing changed.");
+    }
+    responses["400"] = plain_refusal("The body is not a JSON object, or names members that cannot be "
+                                     "written (each named with the reason), or the key is not an integer.");
+    responses["409"] = plain_refusal("The database refused the write (a foreign key, a unique key, a check): "
+                                     "its sentence. Nothing changed.");
+    responses["415"] = plain_refusal("The body's Content-Type is not application/json.");
+    add_responses(op, std::move(responses), true);
+    return op;
+}
+
+bj::object read_operation(const Resource& resource, std::string_view path) {
+    const std::string id = text::ascii_lower(resource.path.substr(1));
+    auto op =
+        operation("read_" + id, resource.name, "The row of " + std::string(resource.table) + " with the key",
+                  "One row as a list answers it, with its ETag for a write's If-Match.");
+    op["parameters"] = path_parameters(path, kWriteKey);
+    bj::object responses;
+    responses["200"] = row_answer("The row.");
+    responses["404"] = response("No row has the key.", text_content(constant_text(texts::kNoRecords)));
+    add_responses(op, std::move(responses), true);
+    return op;
+}
+
+bj::object resource_operation(const Resource& resource, Operation kind, std::string_view path,
+                              bool writable) {
     switch (kind) {
     case Operation::list:
         return list_operation(resource);
     case Operation::remove:
         return delete_operation(resource, path);
+    case Operation::read:
+        return read_operation(resource, path);
+    case Operation::patch:
+        return write_operation(resource, kind, path);
     case Operation::insert:
     case Operation::update:
+        if (writable) return write_operation(resource, kind, path);
         break;
     }
     return accepted_operation(resource, kind, path);
@@ -798,10 +893,22 @@ std::optional<ServedOperation> resource_route_of(const http::RegisteredRoute& ro
     return std::nullopt;
 }
 
+// Whether the resource takes writes: its PATCH route is served.
+bool takes_writes(std::span<const http::RegisteredRoute> routes, const Resource& resource) {
+    for (const auto& resource_route : resource_routes())
+        if (resource_route.operation == Operation::patch)
+            for (const auto& route : routes)
+                if (route.method == resource_route.method &&
+                    route.path == route_path(resource, resource_route))
+                    return true;
+    return false;
+}
+
 // The operation of one registered route, from whatever declares it.
-bj::object describe(const http::RegisteredRoute& route) {
+bj::object describe(const http::RegisteredRoute& route, std::span<const http::RegisteredRoute> routes) {
     if (const auto served = resource_route_of(route))
-        return resource_operation(*served->resource, served->operation, route.path);
+        return resource_operation(*served->resource, served->operation, route.path,
+                                  takes_writes(routes, *served->resource));
     if (route.method == "GET" && route.path == http::texts::kPingPath) return ping_operation();
     if (route.method == "GET" && route.path == http::texts::kReadyPath) return ready_operation();
     if (route.method == "GET" && route.path == http::texts::kMetricsPath) return metrics_operation();
@@ -920,7 +1027,7 @@ std::string openapi_document(std::span<const http::RegisteredRoute> routes, std:
     for (const auto& route : routes) {
         auto& item = paths[template_path(route.path)];
         if (!item.is_object()) item = bj::object{};
-        item.get_object()[text::ascii_lower(route.method)] = describe(route);
+        item.get_object()[text::ascii_lower(route.method)] = describe(route, routes);
     }
     bj::object info{
         {"title", "WinZorvelAPI"}, {"version", str(version)}, {"description", str(info_description(routes))}};

@@ -16,6 +16,17 @@ inline constexpr std::string_view kNotAnIntegerEnd = "' is not a valid integer v
 // The message of the error page when a list fails; the database's own message goes to the log only.
 inline constexpr std::string_view kListFailed = "The list could not be read";
 
+// The answers of the writes (where a resource takes them).
+inline constexpr std::string_view kJsonRequired = "A write takes a body of Content-Type application/json";
+inline constexpr std::string_view kBodyNotObject = "The body must be a JSON object";
+inline constexpr std::string_view kStale = "The row has changed since the ETag given in If-Match was read";
+inline constexpr std::string_view kWriteFailed = "The write could not be completed";
+inline constexpr std::string_view kETagHeader = "ETag";
+inline constexpr std::string_view kLocationHeader = "Location";
+inline constexpr std::string_view kIfMatchHeader = "If-Match";
+// The settings key listing the resources that take writes ("Writable=bancos, categeqp").
+inline constexpr std::string_view kWritableKey = "Writable";
+
 // The list options' query names (resources/options.h).
 inline constexpr std::string_view kFilterOption = "$filter";
 inline constexpr std::string_view kSelectOption = "$select";

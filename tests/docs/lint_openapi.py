@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Lints the service's OpenAPI document with Redocly's CLI, under the rules of redocly.yaml beside this
-file: any error or warning fails, as does an entry of .redocly.lint-ignore.yaml that no longer matches a
+file, as the program serves it and as it serves it where writes are on (the settings key Writable
+listing every resource that can take them): any error or warning fails, as does an entry of .redocly.lint-ignore.yaml that no longer matches a
 problem.
 
     lint_openapi.py <program that writes the document to standard output>
@@ -36,13 +37,25 @@ def ignore_entries():
         return sum(1 for line in f if line.strip().startswith("- "))
 
 
+WRITABLE = "[DEFAULT]\nWritable=bancos, bairros, categeqp, modelo, pessoafj\n"
+
+
 def main(dump_program):
     cli = find_cli()
     if not cli or not shutil.which("node"):
         print("skipped: Redocly's CLI is not installed (scripts/install-deps.sh installs it)")
         return SKIPPED
     with tempfile.TemporaryDirectory() as folder:
-        document = subprocess.run([dump_program], check=True, capture_output=True, timeout=60).stdout
+        settings = os.path.join(folder, "WinZorvelAPI.ini")
+        with open(settings, "w", encoding="utf-8") as f:
+            f.write(WRITABLE)
+        results = [lint_document(cli, [dump_program]), lint_document(cli, [dump_program, settings])]
+    return max(results)
+
+
+def lint_document(cli, command):
+    with tempfile.TemporaryDirectory() as folder:
+        document = subprocess.run(command, check=True, capture_output=True, timeout=60).stdout
         with open(os.path.join(folder, "openapi.json"), "wb") as f:
             f.write(document)
         for name in (CONFIG, IGNORE):

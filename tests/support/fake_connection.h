@@ -27,6 +27,7 @@ public:
     void bind_int(int index, std::int64_t value) override {
         log_.parameters[index_][index] = std::to_string(value);
     }
+    void bind_null(int index) override { log_.parameters[index_][index] = "NULL"; }
     bool step() override {
         if (!log_.fail_with.empty())
             throw db::Error(log_.fail_with, "42S02", 208, db::odbc_error_kind("42S02", 208));
