@@ -138,6 +138,13 @@ BrowserAnswer ask_browser(std::string_view host, std::string_view instance, std:
     };
     send();
     io.run_for(wait);
+    // The receives still pending end here, while their buffers live (on Windows the system writes into a
+    // pending receive's buffer by itself): the sockets close and the cancelled operations run out.
+    resend.cancel();
+    v4.close(error);
+    v6.close(error);
+    io.restart();
+    io.run();
     return answer;
 }
 
