@@ -186,13 +186,14 @@ private:
         SQLRETURN rc;
         if (p.is_text) {
             const auto units = p.text.size() - 1;
-            p.indicator = p.is_null ? SQL_NULL_DATA : static_cast<SQLLEN>(units * sizeof(SQLWCHAR));
+            const auto bytes = static_cast<SQLLEN>(units * sizeof(SQLWCHAR));
+            p.indicator = p.is_null ? SQL_NULL_DATA : bytes;
             // nvarchar(4000) for every short value keeps one plan per statement on the server; longer
             // values go as nvarchar(max).
             const bool is_long = units > 4000;
             rc = SQLBindParameter(handle(), number, SQL_PARAM_INPUT, SQL_C_WCHAR,
                                   is_long ? SQL_WLONGVARCHAR : SQL_WVARCHAR, is_long ? units : 4000, 0,
-                                  p.text.data(), p.indicator, &p.indicator);
+                                  p.text.data(), bytes, &p.indicator);
         } else if (p.integer >= INT32_MIN && p.integer <= INT32_MAX) {
             p.indicator = 0;
             rc = SQLBindParameter(handle(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &p.int32,

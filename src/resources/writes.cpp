@@ -286,7 +286,11 @@ std::vector<std::pair<std::string, db::Binding>> write_values(const WriteShape& 
     std::vector<std::pair<std::string, db::Binding>> values;
     for (std::size_t i = 0; i < shape.columns.size(); ++i) {
         const auto& column = shape.columns[i];
-        if (column.facts.generated || (key && shape.key == i)) continue;
+        // The key of an update is the path's; binary columns are never written through the API, so a
+        // replace leaves them as they are.
+        const bool binary =
+            column.column.kind == db::TypeKind::binary || column.column.kind == db::TypeKind::image;
+        if (column.facts.generated || (key && shape.key == i) || (binary && !given[i])) continue;
         if (given[i]) {
             values.emplace_back(column.column.name, std::move(*given[i]));
             continue;
