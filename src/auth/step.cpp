@@ -112,7 +112,9 @@ http::HandlingStep basic_auth_step(std::shared_ptr<const AcceptedCredentials> cr
                                       http::Handling& handling, const http::Next& next) {
         const auto login = login_presented(request, response, watch);
         if (!login) return;
-        const auto& [user, password] = *login;
+        // Named references, not a structured binding: clang 14 cannot capture a binding in the lambda below.
+        const auto& user = login->first;
+        const auto& password = login->second;
         const auto refuse = [&] {
             report_refusal(watch, user, request.peer());
             unauthorized(response, http::texts::kUnauthorized, watch);

@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         total += piece.size();
     check(total <= input.size());
 
-    static const http::HandlingStep step = auth::basic_auth_step(
-        std::make_shared<const auth::AcceptedCredentials>(auth::Credentials{"zorvel", "s3cret:\"x\""}));
+    static const http::HandlingStep step =
+        auth::basic_auth_step(std::make_shared<const auth::AcceptedCredentials>(
+            auth::Credentials{.user = "zorvel", .password = "s3cret:\"x\""}));
     // The first byte chooses where the credentials travel: the header, or the query string.
     const bool in_header = size == 0 || (data[0] & 1) == 0;
     const std::string_view rest = size == 0 ? input : input.substr(1);
