@@ -24,7 +24,8 @@ cat <<TEXT
 WinZorvelAPI demo on port 8082, serving $root/build/zorvel-demo.db
 User "demo", password "$password" (generated now; kept in build/WinZorvelAPI.ini)
 
-Try, from another terminal:
+Open http://127.0.0.1:8082/docs in a browser (same user and password): every route, to read and try.
+Or try, from another terminal:
   curl -u demo:$password http://127.0.0.1:8082/ping
   curl -u demo:$password 'http://127.0.0.1:8082/bancos?NomeBanco=ITA*'
   curl -u demo:$password 'http://127.0.0.1:8082/bairros?UFE_SG=sp&BAI_NO=vila*'
