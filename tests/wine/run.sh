@@ -116,6 +116,16 @@ check "net start: RUNNING and the port answers" eval \
 check "GET /ping with the credentials: pong and open CORS" eval \
     'get /ping -u "$user:$password" && status_is 200 && body_is pong && has_header "Access-Control-Allow-Origin: \\*"'
 check "GET /ping without credentials: 401" eval 'get /ping && status_is 401'
+# The API reference page and the library's script it names, both from the program itself.
+docs_ok() {
+    get /docs -u "$user:$password" && status_is 200 && grep -qi "^Content-Security-Policy: default-src 'none'" "$work/http" ||
+        return 1
+    local bundle
+    bundle="$(grep -o '/docs/swagger-ui-bundle\.[0-9a-f]*\.js' "$work/http" | head -1)"
+    [ -n "$bundle" ] && get "$bundle" -u "$user:$password" && status_is 200 &&
+        grep -qi "^Cache-Control: private, max-age=31536000, immutable" "$work/http" && grep -q SwaggerUIBundle "$work/http"
+}
+check "GET /docs: the page, and the Swagger UI script it names, served by the program itself" docs_ok
 
 if (exec 3<>/dev/tcp/127.0.0.1/9) 2>/dev/null; then
     echo "SKIP SQL Server unreachable: something listens on 127.0.0.1:9"
