@@ -10,13 +10,20 @@ namespace {
 // The digits of a second in SQLite's comparable form of a date-time (ZINSTANT): SQL Server's finest.
 constexpr std::size_t kInstantFractionDigits = 7;
 
-std::string quoted(std::string_view name, char open, char close) {
-    std::string quoted(1, open);
-    for (const char c : name) {
-        if (c == close) quoted += close;
-        quoted += c;
+void append_quoted(std::string& out, std::string_view name, char open, char close) {
+    out += open;
+    // Runs without a closing quote are copied whole.
+    for (auto at = name.find(close); at != std::string_view::npos; at = name.find(close)) {
+        out.append(name.data(), at + 1) += close;
+        name.remove_prefix(at + 1);
     }
-    quoted += close;
+    out.append(name) += close;
+}
+
+std::string quoted(std::string_view name, char open, char close) {
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    append_quoted(quoted, name, open, close);
     return quoted;
 }
 
@@ -27,6 +34,9 @@ std::string text_in_quotes(std::string_view text) {
 class SqlServer final : public SqlDialect {
 public:
     std::string quote(std::string_view name) const override { return quoted(name, '[', ']'); }
+    void append_quoted(std::string& sql, std::string_view name) const override {
+        db::append_quoted(sql, name, '[', ']');
+    }
     std::string column_reference(std::string_view name) const override { return quote(name); }
     std::string_view caseless() const override { return {}; }
     std::string like_operand(const std::string& column) const override { return column; }
@@ -105,6 +115,9 @@ public:
 class Sqlite final : public SqlDialect {
 public:
     std::string quote(std::string_view name) const override { return quoted(name, '"', '"'); }
+    void append_quoted(std::string& sql, std::string_view name) const override {
+        db::append_quoted(sql, name, '"', '"');
+    }
     // Brackets quote an identifier in SQLite too, and a bracketed name is always a column reference.
     std::string column_reference(std::string_view name) const override { return quoted(name, '[', ']'); }
     std::string_view caseless() const override { return " COLLATE ZUPPER"; }

@@ -26,6 +26,8 @@ public:
 
     // The name as a quoted identifier; a closing quote inside it is doubled.
     virtual std::string quote(std::string_view name) const = 0;
+    // The same, appended to `sql` (a list of many columns is written without a string per name).
+    virtual void append_quoted(std::string& sql, std::string_view name) const = 0;
     // The name quoted so that it can only be read as a column, never as a text constant (SQLite reads a
     // double-quoted name that matches no column as a text).
     virtual std::string column_reference(std::string_view name) const = 0;

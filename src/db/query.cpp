@@ -339,10 +339,14 @@ std::string source(const SqlDialect& rules, const Query& query) {
 
 std::string column_list(const SqlDialect& rules, const Query& query) {
     if (query.columns.empty()) return "*";
+    std::size_t size = 0;
+    for (const auto& column : query.columns)
+        size += column.size() + 4;
     std::string list;
+    list.reserve(size);
     for (const auto& column : query.columns) {
         if (!list.empty()) list += ", ";
-        list += rules.quote(column);
+        rules.append_quoted(list, column);
     }
     return list;
 }

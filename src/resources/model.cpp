@@ -96,9 +96,11 @@ db::Query Model::list_query(const http::QueryDict& query, const ListOptions& opt
     add_filters(list.where, query);
     if (!resource_.withheld.empty() || options.given) {
         const auto& published = published_columns(columns_remembered);
-        if (!resource_.withheld.empty())
+        if (!resource_.withheld.empty()) {
+            list.columns.reserve(published.columns.size());
             for (const auto& c : published.columns)
                 list.columns.push_back(c.name);
+        }
         if (options.given) page(list, options, published);
     }
     return list;
