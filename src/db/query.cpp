@@ -471,7 +471,12 @@ Rendered render_select(Dialect dialect, const Query& query) {
     auto& sql = out.sql;
     sql = query.distinct == Distinct::rows ? "SELECT DISTINCT " : "SELECT ";
     if (!query.page) sql += rules.top(kMaxRows);
-    sql += column_list(rules, query) + " FROM " + source(rules, query);
+    const std::string columns = column_list(rules, query);
+    // Room for the conditions and the rest, so that a list of many columns is not copied as it grows.
+    sql.reserve(sql.size() + columns.size() + 512);
+    sql += columns;
+    sql += " FROM ";
+    sql += source(rules, query);
     append_conditions(sql, rules, query, out.values);
     append_continuation(sql, rules, query, out.values);
     append_order(sql, rules, query);

@@ -179,17 +179,20 @@ void open_listener(Server::Impl& impl, const Listener& listener) {
                                     : endpoint_text(local.address(), local.port()));
 }
 
-// Runs an I/O thread's event loop, stepping aside for any other runnable thread after each batch of
+// Runs an I/O thread's event loop, stepping aside for any other runnable thread after each full batch of
 // handlers. A connection belongs to one I/O thread: where the threads ready to run outnumber the cores
 // (the service's own I/O threads, a database server on the same machine), an I/O thread that always
 // finds work would keep its core for a whole time slice, milliseconds, while the connections of the
-// one waiting for that core stall.
+// one waiting for that core stall. A batch cut short found no more work: the thread is about to wait for
+// its next event anyway, which gives the core up, and a yield there would only add a switch to every
+// request of a lightly loaded thread.
 void run_fairly(net::io_context& context) {
     constexpr int batch = 32;
     while (context.run_one() > 0) {
-        for (int done = 1; done < batch && context.poll_one() > 0; ++done) {
-        }
-        std::this_thread::yield();
+        int done = 1;
+        while (done < batch && context.poll_one() > 0)
+            ++done;
+        if (done == batch) std::this_thread::yield();
     }
 }
 
