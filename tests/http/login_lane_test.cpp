@@ -289,16 +289,17 @@ TEST(LoginLaneOverHttp, RefusalsTakeAsLongWhateverTheName) {
     std::string why;
     const auto reference = auth::parse_password_hash(stored_hash(kHashedPassword), why);
     ASSERT_TRUE(reference);
-    const auto hash_start = Clock::now();
-    for (int i = 0; i < 3; ++i)
-        (void)auth::verify_password("wrong", *reference);
-    const double one_hash = millis_since(hash_start) / 3;
-
     auto client = s.service.client();
     const std::vector<std::pair<std::string, std::string>> kinds = {
         {kUser, "wrong"}, {"hashed", "wrong"}, {"nobody", "wrong"}};
     std::vector<std::vector<double>> took(kinds.size());
+    // One hash is timed in every round, beside the refusals, so that a machine whose load changes while
+    // the test runs weighs both the same.
+    std::vector<double> hashes;
     for (int round = 0; round < 9; ++round) {
+        const auto hash_start = Clock::now();
+        (void)auth::verify_password("wrong", *reference);
+        hashes.push_back(millis_since(hash_start));
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             const auto start = Clock::now();
             EXPECT_EQ(s.send(client, "/ping", kinds[k].first, kinds[k].second + std::to_string(round)).status,
@@ -306,6 +307,7 @@ TEST(LoginLaneOverHttp, RefusalsTakeAsLongWhateverTheName) {
             took[k].push_back(millis_since(start));
         }
     }
+    const double one_hash = percentile(hashes, 0.5);
     std::vector<double> medians;
     for (const auto& samples : took)
         medians.push_back(percentile(samples, 0.5));
