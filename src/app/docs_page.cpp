@@ -87,7 +87,7 @@ void register_docs_page(http::Router& router) {
     // On a worker: the compression step compresses the largest of them (1.8 MB) in some tens of
     // milliseconds, which an I/O thread would otherwise spend away from its connections.
     router.add(
-        "GET", std::string(http::texts::kDocsPath) + "/:file",
+        "GET", http::with_parameter(http::texts::kDocsPath, "file"),
         [files = std::shared_ptr<const std::map<std::string, Served, std::less<>>>(std::move(files))](
             const http::Request& request, http::Response& response) {
             const auto found = files->find(request.param("file"));

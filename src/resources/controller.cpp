@@ -270,8 +270,9 @@ struct Handlers {
         auto before = last.load(std::memory_order_relaxed);
         if (before != 0 && now - before < minute) return;
         if (!last.compare_exchange_strong(before, now, std::memory_order_relaxed)) return;
-        log.warning(request.method() + " " + std::string(resource.path) +
-                    (request.method() == "POST" ? "" : "/:id") +
+        log.warning(request.method() + " " +
+                    (request.method() == "POST" ? std::string(resource.path)
+                                                : http::with_parameter(resource.path, "id")) +
                     ": the write was discarded; the resource takes writes when the settings key " +
                     std::string(texts::kWritableKey) + " lists it");
     }

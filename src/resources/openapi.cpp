@@ -914,7 +914,8 @@ bj::object describe(const http::RegisteredRoute& route, std::span<const http::Re
     if (route.method == "GET" && route.path == http::texts::kMetricsPath) return metrics_operation();
     if (route.method == "GET" && route.path == kOpenApiPath) return document_operation();
     if (route.method == "GET" && route.path == http::texts::kDocsPath) return docs_operation();
-    if (route.method == "GET" && route.path.starts_with(std::string(http::texts::kDocsPath) + "/:"))
+    if (route.method == "GET" && route.path != http::texts::kDocsPath &&
+        http::before_parameters(route.path) == http::texts::kDocsPath)
         return docs_file_operation(route.path);
     throw std::logic_error("the OpenAPI document has no description of the route " + route.method + " " +
                            route.path);
