@@ -150,9 +150,18 @@ void Lease::will_write() {
     ++pool_->writers_;
 }
 
+std::unique_lock<std::timed_mutex> Lease::writer_turn() {
+    constexpr auto kLongestTurnWait = std::chrono::seconds(5);
+    if (!entry_ || dialect() != Dialect::sqlite) return {};
+    std::unique_lock turn(pool_->writer_, std::defer_lock);
+    if (!turn.try_lock_for(kLongestTurnWait))
+        throw Error("database is locked: other writes held it for longer than 5 s", {}, 5, ErrorKind::other);
+    return turn;
+}
+
 // ---- Transaction ----
 
-Transaction::Transaction(Lease& lease) : lease_(lease) {
+Transaction::Transaction(Lease& lease) : lease_(lease), turn_(lease.writer_turn()) {
     lease_.will_write();
     lease_.statement(sql_dialect(lease_.dialect()).begin_transaction()).execute();
 }

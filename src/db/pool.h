@@ -117,6 +117,8 @@ public:
     // Said before the lease writes to the database: the changes the write makes to the database file are
     // the pool's own, not another file's.
     void will_write();
+    // The turn of a transaction on an in-process database (see Transaction); none for a server's.
+    std::unique_lock<std::timed_mutex> writer_turn();
 
 private:
     friend class Pool;
@@ -130,6 +132,8 @@ private:
 
 // One transaction on a lease's connection: begun by the constructor (as a writer, db/dialect.h), ended by
 // commit(), else rolled back when it goes, so that a failure on any path leaves nothing half-written.
+// On SQLite, whose file takes one writer at a time, the transactions of one pool take turns in the process
+// (waiting at most as long as a busy file would be waited for), so that none waits on the file's lock.
 class Transaction {
 public:
     explicit Transaction(Lease& lease);
@@ -140,6 +144,7 @@ public:
 
 private:
     Lease& lease_;
+    std::unique_lock<std::timed_mutex> turn_;
     bool open_ = true;
 };
 
@@ -195,6 +200,9 @@ private:
 
     const PoolOptions options_;
     mutable std::mutex mutex_;
+    // Held by a transaction on an in-process database (SQLite) for its length: its writers take turns
+    // here, woken as soon as the one before commits, rather than polling the file's lock.
+    std::timed_mutex writer_;
     std::condition_variable room_;   // a connection was closed or came back
     std::condition_variable wakeup_; // the reaper's: stop
     Entries idle_;                   // most recently used last

@@ -290,10 +290,10 @@ struct Handlers {
         response.send_json(row.object);
     }
 
-    // A database failure of a write: a lost link or a time limit as a list's (the error page), any other
-    // refusal 409 with the database's sentence.
+    // A database failure of a write: a refusal (a key, a foreign key, a check, a conversion) 409 with the
+    // database's sentence; anything else (a lost link, a busy database) as a list's, the error page.
     void write_failed(const http::Request& request, const db::Error& e, http::Response& response) const {
-        if (e.kind == db::ErrorKind::link_lost || e.kind == db::ErrorKind::timed_out) {
+        if (e.kind != db::ErrorKind::refused && e.kind != db::ErrorKind::unknown_column) {
             log.error(request.method() + " " + std::string(resource.path) + " failed: " + cause(e));
             return http::send_error_page(request, response, texts::kWriteFailed);
         }

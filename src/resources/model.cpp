@@ -237,6 +237,8 @@ void Model::remove(std::int32_t key) {
                               : db::render_delete(connection_.dialect(), resource_.table, resource_.key, key);
     auto& statement = prepared(rendered);
     connection_.will_write();
+    const auto turn =
+        connection_.writer_turn(); // SQLite's writers take turns, as the writes' transactions do
     statement.execute();
 }
 
