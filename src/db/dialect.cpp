@@ -55,6 +55,7 @@ public:
         return {offset, count};
     }
     std::string_view storage_order() const override { return {}; }
+    std::string_view row_id() const override { return {}; }
     // Read the same whatever the session's date format, and converted to the column's own type as a
     // literal would be, so that the comparison is between instants.
     std::string date_time(std::string_view date, std::string_view time) const override {
@@ -131,6 +132,7 @@ public:
         return {count, offset};
     }
     std::string_view storage_order() const override { return " ORDER BY _rowid_"; }
+    std::string_view row_id() const override { return "_rowid_"; }
     // SQLite keeps a date-time as text, with as many digits of a second as it was given ("…:20.580",
     // "…:20", "…T07:54"): the column is read through ZINSTANT, which writes any of those forms as
     // "YYYY-MM-DD hh:mm:ss.fffffff", and the value is bound in that same form, so that equal instants

@@ -50,8 +50,10 @@ public:
     // two values in the order of its markers.
     virtual std::string_view page(bool ordered) const = 0;
     virtual std::array<std::int64_t, 2> page_values(std::int64_t offset, std::int64_t count) const = 0;
-    // The ORDER BY that puts rows found through an index back in the order a scan of the table gives.
+    // The ORDER BY that puts rows found through an index back in the order a scan of the table gives, and
+    // the row id it orders by (both empty where rows found through an index are not put back).
     virtual std::string_view storage_order() const = 0;
+    virtual std::string_view row_id() const = 0;
 
     // A date-time value as bound for comparison with a date-time column: `date` "YYYY-MM-DD", `time`
     // "hh:mm:ss[.f]" (at most 7 digits of a fraction).

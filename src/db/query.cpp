@@ -476,8 +476,19 @@ Rendered render_select(Dialect dialect, const Query& query) {
     sql.reserve(sql.size() + columns.size() + 512);
     sql += columns;
     sql += " FROM ";
-    sql += source(rules, query);
+    const std::string from = source(rules, query);
+    sql += from;
+    // Rows found through an index come in its order; they are put back in the table's own order, so that
+    // a list reads the same whichever way its rows were found. The conditions pick row ids, and the rows
+    // are read in their order: no sort carries all the columns of a wide row.
+    const bool in_storage_order = !query.page && query.order.empty() && narrowed_by_range(query.where) &&
+                                  !rules.row_id().empty() && !query.where.empty();
+    if (in_storage_order) {
+        sql.append(" WHERE ").append(rules.row_id()).append(" IN (SELECT ").append(rules.row_id());
+        sql.append(" FROM ").append(from);
+    }
     append_conditions(sql, rules, query, out.values);
+    if (in_storage_order) sql += ')';
     append_continuation(sql, rules, query, out.values);
     append_order(sql, rules, query);
     if (query.page) {
@@ -486,9 +497,7 @@ Rendered render_select(Dialect dialect, const Query& query) {
             out.values.push_back(Binding{true, value, {}});
         return out;
     }
-    // Rows found through an index come in its order; they are put back in the table's own order, so that
-    // a list reads the same whichever way its rows were found.
-    if (query.order.empty() && narrowed_by_range(query.where)) sql += rules.storage_order();
+    if (in_storage_order) sql += rules.storage_order();
     sql += rules.limit(kMaxRows);
     return out;
 }

@@ -102,8 +102,9 @@ const Case kCases[] = {
      },
      false,
      "SELECT TOP 500 * FROM [PessoaFJ] WHERE [CNPJ] = ? AND [CNPJ] >= ? AND [CNPJ] < ? AND [Nome] = ?",
-     "SELECT * FROM \"PessoaFJ\" WHERE \"CNPJ\" = ? COLLATE ZUPPER AND \"CNPJ\" >= ? AND \"CNPJ\" < ? AND "
-     "\"Nome\" = ? COLLATE ZUPPER ORDER BY _rowid_ LIMIT 500",
+     "SELECT * FROM \"PessoaFJ\" WHERE _rowid_ IN (SELECT _rowid_ FROM \"PessoaFJ\" WHERE \"CNPJ\" = ? "
+     "COLLATE "
+     "ZUPPER AND \"CNPJ\" >= ? AND \"CNPJ\" < ? AND \"Nome\" = ? COLLATE ZUPPER) ORDER BY _rowid_ LIMIT 500",
      {text("12.345/0001-90"), text("12.345/0001-90"), text("12.345/0001-91"), text("ANA")},
      {text("12.345/0001-90"), text("12.345/0001-90"), text("12.345/0001-91"), text("ANA")}},
     {"a distinct, ordered selection of its own",

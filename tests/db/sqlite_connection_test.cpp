@@ -427,7 +427,9 @@ TEST_F(SqliteStatementTest, EqualityRangeIsSearchedThroughTheIndex) {
     std::string details;
     while (plan->step())
         details += std::string(plan->text(3)) + "\n";
-    EXPECT_NE(details.find("USING INDEX PessoasCNPJ (CNPJ>? AND CNPJ<?)"), std::string::npos) << details;
+    // The index finds the row ids (it covers them), and the rows are read in their order without a sort.
+    EXPECT_NE(details.find("INDEX PessoasCNPJ (CNPJ>? AND CNPJ<?)"), std::string::npos) << details;
+    EXPECT_EQ(details.find("TEMP B-TREE"), std::string::npos) << details;
 }
 
 class SqliteOpen : public ::testing::Test {
