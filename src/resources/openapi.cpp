@@ -525,6 +525,26 @@ constexpr std::string_view kFilterRule =
     "the column names with blanks removed, in lower case, \"_x\" becoming \"X\"; strings are pure ASCII, "
     "other characters escaped as \\uXXXX.";
 
+// The members the declaration names: the key's and the filters'. The rows hold the table's other
+// columns too, whose names and kinds are the database's.
+bj::object declared_members(const Resource& resource) {
+    bj::object members;
+    if (!resource.key.empty())
+        members[json::member_key(resource.key)] = {
+            {"type", "integer"},
+            {"description", str("Column " + std::string(resource.key) + ", the key a delete names.")}};
+    // The filters are the text columns: their text, or null; a text that holds a JSON object or array is
+    // that JSON.
+    for (const auto filter : resource.filters)
+        members[json::member_key(filter)] = {
+            {"anyOf", bj::array{bj::object{{"type", "string"}}, bj::object{{"type", "null"}},
+                                bj::object{{"type", "object"}}, bj::object{{"type", "array"}}}},
+            {"description", str("Column " + std::string(filter) +
+                                ", text, which the filter of that name compares; a text that holds a JSON "
+                                "object or array comes as that JSON.")}};
+    return members;
+}
+
 bj::object list_operation(const Resource& resource) {
     const std::string id = text::ascii_lower(resource.path.substr(1));
     std::string about = "Rows of " + std::string(resource.table);
@@ -553,22 +573,7 @@ bj::object list_operation(const Resource& resource) {
     auto op = operation("list_" + id, resource.name, "List " + std::string(resource.name), about);
     op["parameters"] = list_parameters(resource);
 
-    // The members the declaration names: the key's and the filters'. The rows hold the table's other
-    // columns too, whose names and kinds are the database's.
-    bj::object members;
-    if (!resource.key.empty())
-        members[json::member_key(resource.key)] = {
-            {"type", "integer"},
-            {"description", str("Column " + std::string(resource.key) + ", the key a delete names.")}};
-    // The filters are the text columns: their text, or null; a text that holds a JSON object or array is
-    // that JSON.
-    for (const auto filter : resource.filters)
-        members[json::member_key(filter)] = {
-            {"anyOf", bj::array{bj::object{{"type", "string"}}, bj::object{{"type", "null"}},
-                                bj::object{{"type", "object"}}, bj::object{{"type", "array"}}}},
-            {"description", str("Column " + std::string(filter) +
-                                ", text, which the filter of that name compares; a text that holds a JSON "
-                                "object or array comes as that JSON.")}};
+    auto members = declared_members(resource);
     bj::object rows{
         {"type", "array"},
         {"minItems", 1},
@@ -693,10 +698,11 @@ bj::object plain_refusal(std::string_view description) {
     return response(description, content(http::texts::kContentTypePlain, {{"type", "string"}}));
 }
 
-bj::object row_answer(std::string_view description) {
-    auto answer = response(
-        description, content(http::texts::kContentTypeJson,
-                             {{"type", "object"}, {"description", "The stored row, as a list answers it."}}));
+bj::object row_answer(const Resource& resource, std::string_view description) {
+    auto answer = response(description, content(http::texts::kContentTypeJson,
+                                                {{"type", "object"},
+                                                 {"description", "The stored row, as a list answers it."},
+                                                 {"properties", declared_members(resource)}}));
     bj::object headers;
     headers[texts::kETagHeader] = {{"description", "A strong validator of the row's values, for If-Match."},
                                    {"schema", {{"type", "string"}}}};
@@ -739,16 +745,22 @@ bj::object write_operation(const Resource& resource, Operation kind, std::string
     if (!parameters.empty()) op["parameters"] = std::move(parameters);
     bj::object body;
     body[http::texts::kJsonMediaType] = {
-        {"schema", {{"type", "object"}, {"description", "A member per column to write."}}}};
+        {"schema",
+         {{"type", "object"},
+          {"description", "A member per column to write: those listed are the columns the resource is "
+                          "declared with; the table's others may be given as the list names them. Each "
+                          "column's type, size, precision and scale, and whether it takes NULL, are the "
+                          "table's own, read from the database, which is where the service checks them."},
+          {"properties", declared_members(resource)}}}};
     op["requestBody"] = {{"required", true}, {"content", std::move(body)}};
     bj::object responses;
     if (kind == Operation::insert) {
-        auto created = row_answer("Stored.");
+        auto created = row_answer(resource, "Stored.");
         created["headers"].as_object()[texts::kLocationHeader] = {{"description", "The path of the new row."},
                                                                   {"schema", {{"type", "string"}}}};
         responses["201"] = std::move(created);
     } else {
-        responses["200"] = row_answer("Stored.");
+        responses["200"] = row_answer(resource, "Stored.");
         responses["404"] = response("No row has the key.", text_content(constant_text(texts::kNoRecords)));
         responses["412"] =
             plain_refusal("The row's ETag is not one the If-Match header lists; nothing changed.");
@@ -769,7 +781,7 @@ bj::object read_operation(const Resource& resource, std::string_view path) {
                   "One row as a list answers it, with its ETag for a write's If-Match.");
     op["parameters"] = path_parameters(path, kWriteKey);
     bj::object responses;
-    responses["200"] = row_answer("The row.");
+    responses["200"] = row_answer(resource, "The row.");
     responses["404"] = response("No row has the key.", text_content(constant_text(texts::kNoRecords)));
     add_responses(op, std::move(responses), true);
     return op;
