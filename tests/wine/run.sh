@@ -364,9 +364,10 @@ if ! grep -aq "has no SQLite support" "$folder/WinZorvelAPI.exe"; then
     : >"$folder/WinZorvelAPI-$recent.log"
     : >"$folder/WinZorvelAPI-notes.log"
     # Lists that take a while: a pattern compared over many rows, matching none, eight at once on the
-    # machine's cores, so that some are still in processing when the stop comes.
-    sqlite3 "$folder/zorvel.db" "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1500000)
-        INSERT INTO CategEQP SELECT i, 'Grupo ' || i, 1 FROM n;"
+    # machine's cores, so that some are still in processing when the stop comes. Their keys follow the
+    # rows already there.
+    sqlite3 "$folder/zorvel.db" "WITH RECURSIVE n(i) AS (SELECT MAX(IdCatEQP) + 1 FROM CategEQP UNION ALL
+        SELECT i + 1 FROM n WHERE i < 1500000) INSERT INTO CategEQP SELECT i, 'Grupo ' || i, 1 FROM n;"
     settings "Driver=SQLite" "DataBase=zorvel.db"
     inflight_ok() {
         timeout 30 wine net start ZorvelService >/dev/null 2>&1 && wait_until 5 answers || return 1
