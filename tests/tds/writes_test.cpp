@@ -12,7 +12,7 @@ namespace {
 
 using namespace testing_tds;
 
-// Modelo with an identity key and a rowversion, as sys.columns describes it.
+// Modelo with an identity key and a rowversion.
 tds::Rows modelo_columns(std::vector<tds::Row> rows = {}) {
     using namespace tds;
     return Rows{{{"IdMDL", int_(), false},
@@ -23,6 +23,7 @@ tds::Rows modelo_columns(std::vector<tds::Row> rows = {}) {
                 std::move(rows)};
 }
 
+// What sys.columns says of Modelo's columns (and of PessoaFJ's).
 tds::Rows modelo_catalog() {
     using namespace tds;
     std::vector<Column> columns;
@@ -36,14 +37,18 @@ tds::Rows modelo_catalog() {
                  {"NomeMDL", "varchar", "60", "0", "0", "1", "0", "0", "0"},
                  {"TipoMDL", "tinyint", "1", "3", "0", "0", "1", "0", "0"},
                  {"IdCatEQP", "int", "4", "10", "0", "1", "0", "0", "0"},
-                 {"Versao", "timestamp", "8", "0", "0", "0", "0", "1", "1"}}};
+                 {"Versao", "timestamp", "8", "0", "0", "0", "0", "1", "1"},
+                 // PessoaFJ's: one answer serves both tables, a column being looked up by its name.
+                 {"IdPess", "int", "4", "10", "0", "0", "0", "0", "0"},
+                 {"Nome", "varchar", "60", "0", "0", "1", "0", "0", "0"},
+                 {"NFe_HostPass", "varchar", "20", "0", "0", "1", "0", "0", "0"}}};
 }
 
 class WritesWithTds {
 public:
     WritesWithTds()
         : tds_({kDbUser, kDbPassword, kDatabase}),
-          service_(sqlserver_settings(loopback(tds_.port())) + "Writable=modelo\n") {
+          service_(sqlserver_settings(loopback(tds_.port())) + "Writable=modelo, pessoafj\n") {
         tds_.answer("SELECT TOP 0 * FROM [Modelo]", modelo_columns());
         tds_.answer("FROM sys.columns", modelo_catalog());
         tds_.answer("BEGIN TRANSACTION", tds::Count{0});
@@ -187,6 +192,30 @@ TEST(TdsWrites, RefusalsAnswer409WithTheServersSentenceAndRollBack) {
         EXPECT_TRUE(db.service().log().wait_for("POST /modelo refused: "));
         EXPECT_TRUE(db.service().log().wait_for("(SQLSTATE 23000, native " + std::to_string(c.number) + ")"));
     }
+}
+
+TEST(TdsWrites, TheWithheldColumnsAreNeitherWrittenNorAnswered) {
+    using namespace tds;
+    WritesWithTds db;
+    const std::vector<Column> persons{
+        {"IdPess", int_(), false}, {"Nome", varchar(60)}, {"NFe_HostPass", varchar(20)}};
+    db.tds().answer("SELECT TOP 0 * FROM [PessoaFJ]", Rows{persons, {}});
+    // The catalog describes them (modelo_catalog); the published columns leave them out.
+    db.tds().answer("UPDATE [PessoaFJ]", Rows{{persons[0], persons[1]}, {{"5", "Bia"}}});
+    const auto named = db.send("PATCH", "/pessoafj/5", R"({"nfe_hostpass": "x"})");
+    EXPECT_EQ(named.status, 400);
+    const auto a = db.send("PUT", "/pessoafj/5", R"({"Nome": "Bia"})");
+    ASSERT_EQ(a.status, 200) << a.body;
+    EXPECT_EQ(a.body, R"({"idpess":5,"nome":"Bia"})");
+    int statements = 0;
+    for (const auto& sent : db.tds().requests()) {
+        if (sent.text.find("[PessoaFJ]") == std::string::npos || sent.text.find("TOP 0") != std::string::npos)
+            continue;
+        ++statements;
+        EXPECT_EQ(sent.text, "UPDATE [PessoaFJ] SET [Nome] = @P1 OUTPUT INSERTED.[IdPess], INSERTED.[Nome] "
+                             "WHERE [IdPess] = @P2");
+    }
+    EXPECT_EQ(statements, 1);
 }
 
 } // namespace
