@@ -269,6 +269,44 @@ TEST(Query, ColumnsProbeAndDeleteByKey) {
               "DELETE FROM \"CategEQP\" WHERE \"IdCatEQP\" = ?");
 }
 
+// The writes in each dialect: the stored row answered by OUTPUT INSERTED (before VALUES or WHERE) or by
+// RETURNING (at the end), names quoted, every value a marker; a row of defaults; the row by key, locked on
+// SQL Server.
+TEST(Query, InsertUpdateAndTheRowByKey) {
+    db::Write write;
+    write.table = "Cat]EQP";
+    write.values = {{"Grupo\"EQP", text("A']--")}, {"Qtd", integer(2)}};
+    write.answered = {"Id", "Grupo\"EQP"};
+    write.key = "Id";
+    write.key_value = integer(7);
+    const auto insert = db::render_insert(Dialect::sql_server, write);
+    EXPECT_EQ(insert.sql,
+              "INSERT INTO [Cat]]EQP] ([Grupo\"EQP], [Qtd]) OUTPUT INSERTED.[Id], INSERTED.[Grupo\"EQP] "
+              "VALUES (?, ?)");
+    EXPECT_EQ(insert.values, (std::vector<Binding>{text("A']--"), integer(2)}));
+    EXPECT_EQ(db::render_insert(Dialect::sqlite, write).sql,
+              "INSERT INTO \"Cat]EQP\" (\"Grupo\"\"EQP\", \"Qtd\") VALUES (?, ?) RETURNING \"Id\", "
+              "\"Grupo\"\"EQP\"");
+    const auto update = db::render_update(Dialect::sqlite, write);
+    EXPECT_EQ(update.sql,
+              "UPDATE \"Cat]EQP\" SET \"Grupo\"\"EQP\" = ?, \"Qtd\" = ? WHERE \"Id\" = ? RETURNING \"Id\", "
+              "\"Grupo\"\"EQP\"");
+    EXPECT_EQ(update.values, (std::vector<Binding>{text("A']--"), integer(2), integer(7)}));
+    EXPECT_EQ(
+        db::render_update(Dialect::sql_server, write).sql,
+        "UPDATE [Cat]]EQP] SET [Grupo\"EQP] = ?, [Qtd] = ? OUTPUT INSERTED.[Id], INSERTED.[Grupo\"EQP] WHERE "
+        "[Id] = ?");
+    EXPECT_EQ(db::render_select_row(Dialect::sql_server, write, true).sql,
+              "SELECT [Id], [Grupo\"EQP] FROM [Cat]]EQP] WITH (UPDLOCK, HOLDLOCK) WHERE [Id] = ?");
+    EXPECT_EQ(db::render_select_row(Dialect::sqlite, write, true).sql,
+              "SELECT \"Id\", \"Grupo\"\"EQP\" FROM \"Cat]EQP\" WHERE \"Id\" = ?");
+    write.values.clear();
+    EXPECT_EQ(db::render_insert(Dialect::sqlite, write).sql,
+              "INSERT INTO \"Cat]EQP\" DEFAULT VALUES RETURNING \"Id\", \"Grupo\"\"EQP\"");
+    EXPECT_EQ(db::render_insert(Dialect::sql_server, write).sql,
+              "INSERT INTO [Cat]]EQP] OUTPUT INSERTED.[Id], INSERTED.[Grupo\"EQP] DEFAULT VALUES");
+}
+
 // Every operation of a selection's expressions, nested, over a join, in each dialect: names quoted by the
 // dialect, a column without its table bracketed in both, constants as the declaration wrote them.
 TEST(Query, JoinedSelectionWithComputedColumns) {

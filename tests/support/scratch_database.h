@@ -21,6 +21,7 @@ public:
     // Runs a script of SQL statements on the file.
     void exec(const std::string& sql) { make_database(file(), sql.c_str()); }
     std::unique_ptr<db::Statement> prepare(std::string_view sql) { return connection_->prepare(sql); }
+    db::Connection& connection() { return *connection_; }
 
 private:
     std::filesystem::path file() const { return folder_ / "scratch.db"; }
