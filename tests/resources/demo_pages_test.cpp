@@ -14,12 +14,7 @@ using namespace testing_resources;
 
 class DemoPages : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        service_ = std::make_unique<RunningService>(sqlite_settings("demo.db"));
-        const auto file = service_->dir().path() / "demo.db";
-        const auto command = "bash " ZORVEL_SOURCE_DIR "/demo/build-demo-db.sh " + file.string() + " >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    static void SetUpTestSuite() { service_ = demo_service(); }
     static void TearDownTestSuite() { service_.reset(); }
     static std::unique_ptr<RunningService> service_;
 };
@@ -41,7 +36,8 @@ TEST_F(DemoPages, FollowingTheLinksCollectsEveryRowOnce) {
             ASSERT_EQ(answer.status, 200) << target << ": " << answer.body;
             const auto rows = boost::json::parse(answer.body);
             EXPECT_LE(rows.as_array().size(), 500u);
-            for (const auto& row : rows.as_array()) seen.insert(row.at(c.key).as_int64());
+            for (const auto& row : rows.as_array())
+                seen.insert(row.at(c.key).as_int64());
             if (total.empty()) total = answer.header("X-Total-Count");
             EXPECT_EQ(answer.header("X-Total-Count"), total);
             const auto link = answer.header("Link");

@@ -16,12 +16,7 @@ using namespace testing_resources;
 class DemoWrites : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        service_ = std::make_unique<RunningService>(sqlite_settings("demo.db") +
-                                                    "Writable=bancos, bairros, categeqp, modelo, pessoafj\n");
-        const auto file = service_->dir().path() / "demo.db";
-        const auto command =
-            "bash " ZORVEL_SOURCE_DIR "/demo/build-demo-db.sh " + file.string() + " >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        service_ = demo_service("Writable=bancos, bairros, categeqp, modelo, pessoafj\n");
     }
     static void TearDownTestSuite() { service_.reset(); }
     static Answer send(std::string_view method, const std::string& target, std::string_view body = {},

@@ -4,6 +4,9 @@
 #include "support/service_fixture.h"
 #include "support/temp_files.h"
 
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace testing_resources {
@@ -21,6 +24,16 @@ using testing_http::SharedServiceSuite;
 
 inline std::string sqlite_settings(const std::string& database = "fixture.db") {
     return default_settings() + "Driver=SQLite\nDataBase=" + database + "\n";
+}
+
+// The service over the demo database, built afresh beside its settings file (demo/build-demo-db.sh), with
+// `more` settings lines.
+inline std::unique_ptr<RunningService> demo_service(const std::string& more = {}) {
+    auto service = std::make_unique<RunningService>(sqlite_settings("demo.db") + more);
+    const auto command = "bash " ZORVEL_SOURCE_DIR "/demo/build-demo-db.sh " +
+                         (service->dir().path() / "demo.db").string() + " >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error(command + " failed");
+    return service;
 }
 
 // The service, with its database file "fixture.db" built from `script` beside the settings file.
