@@ -11,10 +11,14 @@
 #                                             itself, so the program is a file there and the settings a link
 #   /etc/winzorvelapi/WinZorvelAPI.ini        the settings, a conffile (an upgrade keeps local changes),
 #                                             empty credentials; postinst gives it root:winzorvelapi 0640
-#   /lib/systemd/system/ZorvelService.service the hardened unit, run as the system user winzorvelapi
+#   /lib/systemd/system/ZorvelService.service the hardened unit (service.unit), run as the system user
+#                                             winzorvelapi
 #   /usr/share/doc/winzorvelapi/README.md     the project's README
 # The maintainer scripts (postinst, prerm, postrm) create and remove the user, /var/lib/winzorvelapi and
 # the unit's enablement. Depends are computed by dpkg-shlibdeps from the libraries the program links.
+# The unit's name and description, in the unit and the maintainer scripts (@SERVICE_NAME@,
+# @SERVICE_DESCRIPTION@), are the program's own constants (packaging/service-texts.sh), so the packaged
+# unit is the one the program's /install writes.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -33,8 +37,13 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     export SOURCE_DATE_EPOCH
 fi
 
+. "$here/../service-texts.sh"
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+for file in service.unit postinst prerm postrm; do
+    fill_in "$here/$file" "$work/$file"
+done
 stage="$work/debian/$package"
 lib="$stage/usr/lib/$package"
 
@@ -45,9 +54,9 @@ strip --strip-unneeded --remove-section=.comment --remove-section=.note "$lib/Wi
 ln -s "/etc/$package/WinZorvelAPI.ini" "$lib/WinZorvelAPI.ini"
 # 0640 from the start: the file never exists readable by all, even before postinst sets its group.
 install -m 0640 "$here/WinZorvelAPI.ini" "$stage/etc/$package/WinZorvelAPI.ini"
-install -m 0644 "$here/ZorvelService.service" "$stage/lib/systemd/system/ZorvelService.service"
+install -m 0644 "$work/service.unit" "$stage/lib/systemd/system/$service_name.service"
 install -m 0644 "$root/README.md" "$stage/usr/share/doc/$package/README.md"
-install -m 0755 "$here/postinst" "$here/prerm" "$here/postrm" "$stage/DEBIAN/"
+install -m 0755 "$work/postinst" "$work/prerm" "$work/postrm" "$stage/DEBIAN/"
 echo "/etc/$package/WinZorvelAPI.ini" >"$stage/DEBIAN/conffiles"
 
 # dpkg-shlibdeps reads a source package's control file; a minimal one is enough.
@@ -73,7 +82,7 @@ Description: REST/JSON API over an ERP's SQL Server database
  Basic authentication, CORS and a health probe (GET /ping). It can also serve
  an embedded SQLite database file.
  .
- Runs as the systemd service ZorvelService under the system user
+ Runs as the systemd service $service_name under the system user
  winzorvelapi; settings in /etc/winzorvelapi/WinZorvelAPI.ini. The service is
  enabled on installation and starts once ApiUser and ApiPassword are set.
  tdsodbc (FreeTDS) is the SQL Server driver.

@@ -29,8 +29,19 @@ sed 's/$/\r/' "$here/WinZorvelAPI.sample.ini" >"$work/WinZorvelAPI.sample.ini"
 mkdir -p "$out"
 msi="$(cd "$out" && pwd)/WinZorvelAPI-$version-win64.msi"
 rm -f "$msi"
+# The installer's source with the service's name, display name and description filled in: the program's own
+# constants, so the installer registers the service as WinZorvelAPI.exe /install does. (wixl's -D cannot
+# carry them: it refuses a value that is not ASCII.)
+. "$here/../service-texts.sh"
+for text in "$service_name" "$service_display_name" "$service_description"; do
+    if [[ "$text" == *[\<\>\&]* ]]; then
+        echo "$0: a service text holds a character XML would need escaped: $text" >&2
+        exit 1
+    fi
+done
+fill_in "$here/WinZorvelAPI.wxs" "$work/WinZorvelAPI.wxs"
 # wixl takes the files' sources relative to the folder it runs in.
-(cd "$work" && wixl --arch x64 -D Version="$version" -o package.msi "$here/WinZorvelAPI.wxs")
+(cd "$work" && wixl --arch x64 -D Version="$version" -o package.msi WinZorvelAPI.wxs)
 # The settings file's component: 64-bit (256), permanent (16: a removal leaves it) and never overwritten
 # (128: an upgrade keeps the file there). wixl writes only the first of these attributes.
 msibuild "$work/package.msi" -q "UPDATE Component SET Attributes = 400 WHERE Component = 'Settings'"
