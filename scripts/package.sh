@@ -7,7 +7,7 @@
 # the Windows program in build-win/ if they are not up to date. Prints the three files' paths.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-jobs=$(($(nproc) < 2 ? $(nproc) : 2))
+jobs="$(nproc)"
 "$root/scripts/install-deps.sh" --windows
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$root/build" -j"$jobs" WinZorvelAPI >/dev/null

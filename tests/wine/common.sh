@@ -44,13 +44,15 @@ needs() {
     done
 }
 
+# The builds' parallel jobs: one per core, as scripts/build.sh runs them.
+jobs="$(nproc)"
+
 # cross_build: WinZorvelAPI.exe in $build, up to date.
 cross_build() {
     if [ ! -f "$build/build.ninja" ]; then
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
             -DZORVEL_TESTS=OFF >/dev/null || setup_failed "configure"
     fi
-    local jobs=$(($(nproc) < 2 ? $(nproc) : 2))
     ninja -C "$build" -j"$jobs" WinZorvelAPI.exe >"$build/$stage-build.log" 2>&1 ||
         { cat "$build/$stage-build.log"; setup_failed "cross-build"; }
 }
