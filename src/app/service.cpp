@@ -9,6 +9,7 @@
 #include "http/texts.h"
 #include "resources/catalog.h"
 #include "resources/controller.h"
+#include "resources/feed.h"
 #include "resources/openapi.h"
 #include "resources/texts.h"
 #include "settings/database.h"
@@ -35,19 +36,25 @@ logging::Level log_level(const std::filesystem::path& settings_file, const loggi
     return logging::Level::info;
 }
 
-// After how many refused logins within a minute an address is slowed: FailedLoginsPerMinute, 20 when
-// missing, 0 to never slow.
-int failed_logins_per_minute(const std::filesystem::path& settings_file, const logging::Logger& log) {
-    constexpr int kDefault = 20;
-    const std::string text = settings::read_value(settings_file, settings::kFailedLoginsPerMinuteKey);
-    if (text.empty()) return kDefault;
+// The whole number a key of the settings gives, from `low` to `high`; `fallback` when it is missing, and
+// with a warning when it is no such number.
+int whole_setting(const std::filesystem::path& settings_file, std::string_view key, int fallback, int low,
+                  int high, const logging::Logger& log) {
+    const std::string text = settings::read_value(settings_file, key);
+    if (text.empty()) return fallback;
     int value = -1;
     const auto* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (error == std::errc() && ptr == end && value >= 0 && value <= 1000000) return value;
-    log.warning("FailedLoginsPerMinute \"" + text + "\" is not a whole number from 0 to 1000000; using " +
-                std::to_string(kDefault));
-    return kDefault;
+    if (error == std::errc() && ptr == end && value >= low && value <= high) return value;
+    log.warning(std::string(key) + " \"" + text + "\" is not a whole number from " + std::to_string(low) +
+                " to " + std::to_string(high) + "; using " + std::to_string(fallback));
+    return fallback;
+}
+
+// After how many refused logins within a minute an address is slowed: FailedLoginsPerMinute, 20 when
+// missing, 0 to never slow.
+int failed_logins_per_minute(const std::filesystem::path& settings_file, const logging::Logger& log) {
+    return whole_setting(settings_file, settings::kFailedLoginsPerMinuteKey, 20, 0, 1000000, log);
 }
 
 // The resources the Writable key lists (by their path's name, "bancos", in any case), with a warning for
@@ -231,6 +238,14 @@ Service::Service(std::filesystem::path settings_file, std::shared_ptr<logging::S
     for (const auto* resource : resources::catalog())
         resources::register_routes(front_.router(), *resource, connect, log_,
                                    std::find(writable.begin(), writable.end(), resource) != writable.end());
+    // The feed's page size, read for each request as every setting is.
+    resources::register_feed(
+        front_.router(), resources::catalog(), connect,
+        [file = settings_file_, &log = log_] {
+            return whole_setting(file, settings::kFeedPageSizeKey, resources::texts::kDefaultFeedPageSize, 1,
+                                 resources::texts::kMaxFeedPageSize, log);
+        },
+        log_);
     front_.router().add("GET", http::texts::kPingPath, [](const http::Request&, http::Response& response) {
         response.send(http::texts::kPong);
     });

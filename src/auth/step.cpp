@@ -32,9 +32,13 @@ void report_refusal(const LoginWatch& watch, std::string_view user, const http::
 
 // Whether the named client has a right to the route the request is for; when not, answers 403. Either way
 // the access line names the client.
-bool client_may(const Client& client, const http::Request& request, http::Response& response,
-                http::Handling& handling, const http::Router* routes) {
+bool client_may(const std::shared_ptr<const Client>& client_held, const http::Request& request,
+                http::Response& response, http::Handling& handling, const http::Router* routes) {
+    const Client& client = *client_held;
     handling.user = client.user;
+    handling.allows = [client_held](std::string_view method, std::string_view route_path) {
+        return allows(client_held->rights, method, route_path);
+    };
     const std::string route = routes ? routes->route_path(request) : std::string(request.path());
     if (allows(client.rights, request.method(), route)) return true;
     response.send_bytes(
@@ -126,7 +130,10 @@ http::HandlingStep basic_auth_step(std::shared_ptr<const AcceptedCredentials> cr
             login_accepted(credentials, current, identity, user, password, request, handling, watch);
         if (!accepted) return; // declined: decided elsewhere, later
         if (!*accepted) return refuse();
-        if (identity.client && !client_may(*identity.client, request, response, handling, routes)) return;
+        // The client is held with the credentials it belongs to, for a handler that asks its rights.
+        if (identity.client && !client_may(std::shared_ptr<const Client>(current, identity.client), request,
+                                           response, handling, routes))
+            return;
         next();
     };
 }

@@ -82,6 +82,12 @@ struct Column {
     // The kind follows each row's value (an SQLite column without a declared type, a computed one): it
     // is to be asked for cell by cell. Otherwise it holds for every row of the result.
     bool kind_per_row = false;
+    // The column's type as the database describes it, in lower case with its bounds and without blanks
+    // inside them: "int", "decimal(18,2)", "nvarchar(60)", "varchar(max)"; empty when it has none (a
+    // computed column on SQLite).
+    std::string type;
+    // False only where the database says the column never holds NULL.
+    bool nullable = true;
 };
 
 // The SQL dialect a connection speaks; statement texts differ in bounding rows and quoting names.

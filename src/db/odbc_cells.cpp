@@ -232,6 +232,40 @@ TypeKind kind_from_sql_type(int sql_type, std::uint64_t column_size, std::string
     }
 }
 
+namespace {
+
+// The column's type as Column::type holds it: the driver's type name in lower case (an identity column's
+// " identity" left out), with the length of a bounded text or binary type, "(max)" for an unbounded one,
+// and a decimal's precision and scale.
+std::string type_text(int sql_type, std::uint64_t size, int digits, std::string_view type_name) {
+    std::string type;
+    for (const char c : type_name)
+        type.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    if (const auto identity = type.find(" identity"); identity != std::string::npos) type.erase(identity);
+    const auto bounded = [&type](std::string bounds) {
+        type.append("(").append(bounds).append(")");
+        return type;
+    };
+    switch (sql_type) {
+    case kChar:
+    case kWChar:
+    case kBinary:
+        return bounded(std::to_string(size));
+    case kVarChar:
+    case kWVarChar:
+    case kVarBinary:
+        return bounded(size == 0 || size > kMaxFixedBinary ? std::string("max") : std::to_string(size));
+    case kNumeric:
+    case kDecimal:
+        if (type == "money" || type == "smallmoney") return type;
+        return bounded(std::to_string(size) + "," + std::to_string(digits));
+    default:
+        return type;
+    }
+}
+
+} // namespace
+
 ColumnInfo describe_column(SQLHSTMT statement, SQLUSMALLINT number) {
     Wide name(256);
     SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
@@ -259,7 +293,10 @@ ColumnInfo describe_column(SQLHSTMT statement, SQLUSMALLINT number) {
     ColumnInfo info;
     info.column.name =
         from_wide(name.data(), std::min<std::size_t>(static_cast<std::size_t>(name_length), name.size() - 1));
-    info.column.kind = kind_from_sql_type(sql_type, size, from_wide(type_name.data(), type_name_units));
+    const std::string driver_type = from_wide(type_name.data(), type_name_units);
+    info.column.kind = kind_from_sql_type(sql_type, size, driver_type);
+    info.column.type = type_text(sql_type, size, digits, driver_type);
+    info.column.nullable = nullable != SQL_NO_NULLS;
     info.fetch = fetch_for(info.column.kind, sql_type);
     return info;
 }

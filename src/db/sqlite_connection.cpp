@@ -279,11 +279,26 @@ private:
             auto& column = columns_[static_cast<std::size_t>(i)];
             if (const char* name = sqlite3_column_name(statement_.get(), i)) column.name = name;
             if (const char* declared = sqlite3_column_decltype(statement_.get(), i)) {
-                column.kind = kind_from_declared_type(declared);
+                column.type = normal_declared_type(declared);
+                column.kind = kind_from_declared_type(column.type);
+                column.nullable = !declared_not_null(i);
             } else {
                 column.kind_per_row = true;
             }
         }
+    }
+
+    // Whether the column the result's column `index` comes from is declared NOT NULL (false for one that
+    // comes from no table column).
+    bool declared_not_null(int index) const {
+        const char* table = sqlite3_column_table_name(statement_.get(), index);
+        const char* origin = sqlite3_column_origin_name(statement_.get(), index);
+        const char* schema = sqlite3_column_database_name(statement_.get(), index);
+        if (table == nullptr || origin == nullptr) return false;
+        int not_null = 0;
+        return sqlite3_table_column_metadata(db_->handle, schema, table, origin, nullptr, nullptr, &not_null,
+                                             nullptr, nullptr) == SQLITE_OK &&
+               not_null != 0;
     }
 
     // The bytes of a cell at `data`, as sqlite3_value_text or sqlite3_value_blob just gave them: their
@@ -452,25 +467,35 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file) {
     return std::make_unique<SqliteConnection>(std::move(db));
 }
 
-TypeKind kind_from_declared_type(std::string_view declared) {
-    // Normalise: lower case, quoting brackets and quotes dropped, runs of blanks as one; the base name is
-    // what precedes "(", the argument what lies inside it.
-    std::string base, argument;
-    std::string* target = &base;
+std::string normal_declared_type(std::string_view declared) {
+    // Lower case, quoting brackets and quotes dropped, runs of blanks as one, none inside the parentheses.
+    std::string type;
+    bool inside = false;
     for (const char c : declared) {
-        if (c == '(') {
-            target = &argument;
-        } else if (c == ')') {
-            break;
-        } else if (c == '[' || c == ']' || c == '"' || c == '`') {
+        if (c == '[' || c == ']' || c == '"' || c == '`') continue;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!inside && !type.empty() && type.back() != ' ') type.push_back(' ');
             continue;
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            if (target == &base && !base.empty() && base.back() != ' ') base.push_back(' ');
-        } else {
-            target->push_back(text::ascii_lower(c));
         }
+        if (c == '(') {
+            if (!type.empty() && type.back() == ' ') type.pop_back();
+            inside = true;
+        } else if (c == ')') {
+            inside = false;
+        }
+        type.push_back(text::ascii_lower(c));
     }
-    if (!base.empty() && base.back() == ' ') base.pop_back();
+    if (!type.empty() && type.back() == ' ') type.pop_back();
+    return type;
+}
+
+TypeKind kind_from_declared_type(std::string_view declared) {
+    // The base name is what precedes "(", the argument what lies inside it.
+    const std::string type = normal_declared_type(declared);
+    const auto open = type.find('(');
+    const std::string base = type.substr(0, open);
+    const std::string argument =
+        open == std::string::npos ? std::string() : type.substr(open + 1, type.find(')', open) - open - 1);
 
     struct Entry {
         std::string_view name;
@@ -517,7 +542,6 @@ TypeKind kind_from_declared_type(std::string_view declared) {
         {"timestamp", TypeKind::binary},
     };
     if (base == "varbinary" || base == "binary varying") {
-        argument.erase(std::remove(argument.begin(), argument.end(), ' '), argument.end());
         return argument == "max" ? TypeKind::image : TypeKind::binary;
     }
     const auto found = std::ranges::find(names, base, &Entry::name);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace db {
@@ -25,5 +26,8 @@ std::unique_ptr<Connection> open_sqlite(const std::filesystem::path& file);
 // The type kind of a column declared with a SQL Server type name, any case, with or without a length
 // ("NVARCHAR(50)", "varbinary(max)", "decimal(10, 2)"); Unknown for a name it does not know.
 TypeKind kind_from_declared_type(std::string_view declared);
+// A declared type as Column::type holds it: lower case, without quoting brackets or quotes, blanks
+// between words as one and none within the parentheses ("NVARCHAR (50)" -> "nvarchar(50)").
+std::string normal_declared_type(std::string_view declared);
 
 } // namespace db

@@ -11,8 +11,10 @@
 #include "timing/clock.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace http {
 
@@ -41,6 +43,10 @@ struct Handling {
     // The named client (a settings [Client ...] section) the request was authenticated as, for the access
     // log; empty for ApiUser and for requests not authenticated.
     std::string user;
+    // Set by the authentication step for a named client: whether its rights allow `method` on the route
+    // registered as `route_path` ("GET", "/bancos"), for a handler that answers for more than its own
+    // route. Empty: every right (ApiUser, or no authentication).
+    std::function<bool(std::string_view method, std::string_view route_path)> allows;
 
     // Where a large body's storage may come from (set by the server); see body_buffers.h.
     BodyBuffers* buffers = nullptr;

@@ -20,6 +20,7 @@
 #include "json/embedded.h"
 #include "json/keys.h"
 #include "json/numbers.h"
+#include "json/odata.h"
 #include "json/values.h"
 #include "json/writer.h"
 
@@ -32,9 +33,16 @@ struct Field {
     EscapedKey escaped;
     db::TypeKind kind; // when the column's kind holds for every row
     bool kind_per_row; // else: asked per cell
+    odata::Edm edm = odata::Edm::string;
 };
-// The fields of a statement's columns, kept with the statement (db::Statement::derived).
-using Fields = std::shared_ptr<const std::vector<Field>>;
+// The fields of a statement's columns, kept with the statement (db::Statement::derived): those of the JSON
+// and CSV forms, keyed by the member key rule, and those of the OData form, one per column, keyed by its
+// property name.
+struct FieldSets {
+    std::vector<Field> members;
+    std::vector<Field> properties;
+};
+using Fields = std::shared_ptr<const FieldSets>;
 
 std::string_view trim_trailing_blanks(std::string_view s) {
     while (!s.empty() && s.back() == ' ')
@@ -46,28 +54,41 @@ std::string_view trim_trailing_blanks(std::string_view s) {
 // change, so that a statement prepared once and run for many requests computes its keys once.
 Fields fields_of(db::Statement& st) {
     if (const auto* kept = st.derived<Fields>()) return *kept;
-    auto fields = std::make_shared<std::vector<Field>>();
+    auto fields = std::make_shared<FieldSets>();
     const int count = st.column_count();
-    fields->reserve(static_cast<std::size_t>(count));
+    fields->members.reserve(static_cast<std::size_t>(count));
+    std::vector<std::string_view> names;
     for (int i = 0; i < count; ++i) {
         const db::Column& column = st.column(i);
+        names.push_back(column.name);
         std::string key = member_key(column.name);
         if (key.empty()) continue;
         EscapedKey escaped(key);
-        fields->push_back(Field{i, std::move(key), std::move(escaped), column.kind, column.kind_per_row});
+        fields->members.push_back(
+            Field{i, std::move(key), std::move(escaped), column.kind, column.kind_per_row});
+    }
+    auto properties = odata::property_names(names);
+    for (int i = 0; i < count; ++i) {
+        const db::Column& column = st.column(i);
+        auto& name = properties[static_cast<std::size_t>(i)];
+        EscapedKey escaped(name);
+        fields->properties.push_back(Field{i, std::move(name), std::move(escaped), column.kind,
+                                           column.kind_per_row, odata::edm_type(column).edm});
     }
     return st.keep_derived<Fields>(std::move(fields));
 }
 
 // A sink takes, in order: begin(fields); for each row begin_row(), then for each field member(field) and
 // one value; end_row(); at last end(). A value is null(), string(), text() for a text that may hold an
-// embedded object or array, boolean(), integer() or number().
+// embedded object or array, boolean(), integer(), number(), single() for a single-precision number,
+// guid() for a GUID in braces, or binary() for bytes in Base64. A sink's fields() picks its field set.
 
 // The JSON array of row objects.
 class JsonRows {
 public:
     explicit JsonRows(std::string& out) : w_(out) {}
 
+    static const std::vector<Field>& fields(const FieldSets& sets) { return sets.members; }
     void begin(const std::vector<Field>&) { w_.begin_array(); }
     void begin_row() { w_.begin_object(); }
     void member(const Field& f) { w_.key(f.escaped); }
@@ -77,6 +98,9 @@ public:
     void boolean(bool value) { w_.boolean(value); }
     void integer(std::int64_t value) { w_.integer(value); }
     void number(double value) { w_.number(value); }
+    void single(float value) { w_.number(value); }
+    void guid(std::string_view braced) { w_.string(braced); }
+    void binary(std::string_view base64) { w_.string(base64); }
     void end_row() { w_.end_object(); }
     void end() { w_.end_array(); }
 
@@ -93,6 +117,7 @@ class CsvRows {
 public:
     explicit CsvRows(std::string& out) : out_(out), csv_(out) {}
 
+    static const std::vector<Field>& fields(const FieldSets& sets) { return sets.members; }
     void begin(const std::vector<Field>& fields) {
         csv_.byte_order_mark();
         for (const Field& f : fields)
@@ -120,6 +145,9 @@ public:
         char text[numbers::kMaxNumber];
         csv_.field(std::string_view(text, numbers::write_number(text, value)));
     }
+    void single(float value) { number(value); }
+    void guid(std::string_view braced) { csv_.field(braced); }
+    void binary(std::string_view base64) { csv_.field(base64); }
     void end_row() { csv_.end_record(); }
     void end() {}
 
@@ -131,6 +159,72 @@ private:
     CsvWriter csv_;
     EmbeddedJson embedded_;
     std::string embedded_text_;
+};
+
+// OData's JSON forms of the same rows (odata.h gives each column's Edm type): members named by the
+// property names; text as text (never an embedded object); GUIDs without braces; numbers in the shortest
+// form that reads back as the stored value (a single-precision one as such); Edm.Double's NaN and infinities
+// as "NaN", "INF" and "-INF"; binary in base64url. IEEE754Compatible: Edm.Int64 and Edm.Decimal values as
+// strings, which a client reads without losing digits to a double.
+template <bool ieee754_compatible> class ODataRows {
+public:
+    explicit ODataRows(std::string& out) : w_(out) {}
+
+    static const std::vector<Field>& fields(const FieldSets& sets) { return sets.properties; }
+    void begin(const std::vector<Field>&) { w_.begin_array(); }
+    void begin_row() { w_.begin_object(); }
+    void member(const Field& f) {
+        w_.key(f.escaped);
+        edm_ = f.edm;
+    }
+    void null() { w_.null(); }
+    void string(std::string_view utf8) { w_.string(utf8); }
+    void text(std::string_view utf8) { w_.string(utf8); }
+    void boolean(bool value) { w_.boolean(value); }
+    void integer(std::int64_t value) {
+        if (!ieee754_compatible || edm_ != odata::Edm::int64) return w_.integer(value);
+        char text[20];
+        w_.string(std::string_view(text, std::to_chars(text, text + sizeof text, value).ptr));
+    }
+    void number(double value) {
+        if (!std::isfinite(value)) {
+            if (edm_ == odata::Edm::decimal) return w_.null(); // a decimal has no such value
+            return w_.string(std::isnan(value) ? "NaN" : value > 0 ? "INF" : "-INF");
+        }
+        shortest(value);
+    }
+    void single(float value) {
+        if (!std::isfinite(value)) return number(value);
+        shortest(value);
+    }
+    void guid(std::string_view braced) { w_.string(braced.substr(1, braced.size() - 2)); }
+    void binary(std::string_view base64) {
+        url_.assign(base64);
+        for (char& c : url_)
+            c = c == '+' ? '-' : c == '/' ? '_' : c;
+        w_.string(url_);
+    }
+    void end_row() { w_.end_object(); }
+    void end() { w_.end_array(); }
+
+    std::size_t size() const noexcept { return w_.size(); }
+    void reserve(std::size_t bytes) { w_.reserve(bytes); }
+
+private:
+    // The shortest text that reads back as the same value, as a number or, for a decimal with
+    // IEEE754Compatible, as a string.
+    template <typename Number> void shortest(Number value) {
+        char text[32];
+        const std::string_view written(text, std::to_chars(text, text + sizeof text, value).ptr);
+        if (ieee754_compatible && edm_ == odata::Edm::decimal)
+            w_.string(written);
+        else
+            w_.number_literal(written);
+    }
+
+    Writer w_;
+    odata::Edm edm_ = odata::Edm::string;
+    std::string url_;
 };
 
 template <typename Sink> class RowEncoder {
@@ -172,11 +266,14 @@ private:
             sink_.number(st_.real(f.index));
             return;
         case db::TypeKind::real:
-            sink_.number(static_cast<float>(st_.real(f.index)));
+            sink_.single(static_cast<float>(st_.real(f.index)));
             return;
-        case db::TypeKind::guid:
-            write_formatted(f, format_guid, "uniqueidentifier");
+        case db::TypeKind::guid: {
+            ShortText text;
+            if (!format_guid(st_.text(f.index), text)) invalid(f, "uniqueidentifier");
+            sink_.guid(text.view());
             return;
+        }
         case db::TypeKind::date:
             write_formatted(f, format_date, "date");
             return;
@@ -189,16 +286,18 @@ private:
         case db::TypeKind::image:
         case db::TypeKind::binary:
             base64(st_.blob(f.index), scratch_);
-            sink_.string(scratch_);
+            sink_.binary(scratch_);
             return;
         }
     }
 
+    [[noreturn]] static void invalid(const Field& f, const char* type) {
+        throw text::EncodingError(std::string("Invalid stored ") + type + " value in field \"" + f.key + '"');
+    }
+
     void write_formatted(const Field& f, bool (*format)(std::string_view, ShortText&), const char* type) {
         ShortText text;
-        if (!format(st_.text(f.index), text))
-            throw text::EncodingError(std::string("Invalid stored ") + type + " value in field \"" + f.key +
-                                      '"');
+        if (!format(st_.text(f.index), text)) invalid(f, type);
         sink_.string(text.view());
     }
 
@@ -214,10 +313,11 @@ bool encode(db::Statement& st, std::string& out, std::size_t max_rows,
     const std::size_t start = out.size();
     bool more = false;
     try {
-        const Fields fields = fields_of(st);
+        const Fields sets = fields_of(st);
+        const std::vector<Field>& fields = Sink::fields(*sets);
         Sink sink(out);
-        RowEncoder<Sink> encoder(st, *fields, sink);
-        sink.begin(*fields);
+        RowEncoder<Sink> encoder(st, fields, sink);
+        sink.begin(fields);
         encoder.write_row();
         std::size_t written = 1;
         if (written == max_rows && on_last_row) on_last_row(st);
@@ -247,8 +347,17 @@ void encode_rows(db::Statement& st, std::string& out, Format format) {
 
 bool encode_rows(db::Statement& st, std::string& out, std::size_t max_rows, Format format,
                  const std::function<void(db::Statement&)>& on_last_row) {
-    return format == Format::csv ? encode<CsvRows>(st, out, max_rows, on_last_row)
-                                 : encode<JsonRows>(st, out, max_rows, on_last_row);
+    switch (format) {
+    case Format::csv:
+        return encode<CsvRows>(st, out, max_rows, on_last_row);
+    case Format::odata:
+        return encode<ODataRows<false>>(st, out, max_rows, on_last_row);
+    case Format::odata_ieee754_compatible:
+        return encode<ODataRows<true>>(st, out, max_rows, on_last_row);
+    case Format::json:
+        break;
+    }
+    return encode<JsonRows>(st, out, max_rows, on_last_row);
 }
 
 } // namespace json

@@ -27,7 +27,10 @@
 
 namespace json {
 
-enum class Format { json, csv };
+// The OData forms (json/odata.h) are an array of the same rows, written as an entity set's "value":
+// members named by their property names, values in OData's JSON forms; with IEEE754Compatible, 64-bit
+// integers and decimals as strings.
+enum class Format { json, csv, odata, odata_ieee754_compatible };
 
 // Appends `st`'s rows to `out` in `format`. The statement must be positioned on its first row (the caller's
 // first step() returned true, which is how it knows the result is not empty); that row and every following

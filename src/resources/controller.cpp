@@ -52,12 +52,126 @@ bool is_json_body(const http::Request& request) {
     return boost::beast::iequals(type, "application/json");
 }
 
+} // namespace
+
+ListRunner::ListRunner(const Resource& resource, ConnectionSource connect, const logging::Logger& log)
+    : resource_(resource), connect_(std::move(connect)), log_(log) {}
+
+std::unique_ptr<Model> ListRunner::create_model(const http::Request& request, http::Response& response,
+                                                db::Intent work, db::Reuse reuse) const {
+    try {
+        return std::make_unique<Model>(resource_, connect_(reuse, work));
+    } catch (const db::Error& e) {
+        connect_failed(request, response, cause(e));
+    } catch (const std::exception& e) { // the settings could not be read
+        connect_failed(request, response, e.what());
+    }
+    return nullptr;
+}
+
+void ListRunner::connect_failed(const http::Request& request, http::Response& response,
+                                const std::string& why) const {
+    log_.error(request.method() + " " + std::string(resource_.path) +
+               ": cannot connect to the database: " + why);
+    response.send(500, texts::kConnectionFailed);
+}
+
+void ListRunner::run(const http::Request& request, const http::QueryDict& filters, const ListOptions& options,
+                     http::Response& response, http::Handling& handling, const Answer& answer) const {
+    if (handling.deadline) return run_briefly(filters, options, response, handling, answer);
+    auto model = create_model(request, response, db::Intent::read_only);
+    if (!model) return;
+    ResultSet result;
+    try {
+        result = model->list(filters, options);
+    } catch (const BadOption& e) {
+        return answer.refused(e, response);
+    } catch (const db::Error& e) {
+        if (!model->lost_pooled_connection(e)) return fail_list(e, request, response);
+        log_.warning("list of " + std::string(resource_.name) +
+                     ": the pooled connection was lost, trying a new one: " + cause(e));
+        model.reset(); // hands the dead connection back, to be closed
+        model = create_model(request, response, db::Intent::read_only, db::Reuse::fresh);
+        if (!model) return;
+        try {
+            result = model->list(filters, options);
+        } catch (const db::Error& again) {
+            return fail_list(again, request, response);
+        }
+    }
+    // Rows were read: a failure now is not tried again.
+    answer.rows(result, response);
+}
+
+// The list tried on the connection's own thread, by handling.deadline. It runs only where nothing can
+// wait: on an idle pooled connection whose statements stop at the deadline and do not wait for locks.
+// Otherwise, and on any database failure, it declines, and run() goes again on the worker pool, where
+// failures are retried, logged and answered.
+void ListRunner::run_briefly(const http::QueryDict& filters, const ListOptions& options,
+                             http::Response& response, http::Handling& handling, const Answer& answer) const {
+    using Decline = http::Decline;
+    db::Lease lease;
+    try {
+        lease = connect_(db::Reuse::idle_only, db::Intent::read_only);
+    } catch (const std::exception&) {
+        return handling.decline(Decline::not_now); // the settings cannot be read, say
+    }
+    if (!lease) return handling.decline(Decline::not_now);
+    if (!lease.limit_time(*handling.deadline)) return handling.decline(Decline::too_slow);
+    Model model(resource_, std::move(lease));
+    try {
+        answer.rows(model.list(filters, options), response);
+    } catch (const BadOption& e) {
+        answer.refused(e, response);
+    } catch (const db::Error& e) {
+        handling.decline(e.kind == db::ErrorKind::timed_out ? Decline::too_slow : Decline::not_now);
+    }
+}
+
+std::optional<ListRunner::Written> ListRunner::write_rows(const http::Request& request,
+                                                          const ResultSet& result, json::Format format,
+                                                          std::string& body, http::Response& response) const {
+    Written written;
+    try {
+        if (result.page_rows) {
+            std::function<void(db::Statement&)> last_row;
+            if (!result.order_columns.empty())
+                last_row = [&](db::Statement& row) {
+                    written.token = continuation_token(row, result.order, result.order_columns);
+                };
+            written.more = json::encode_rows(*result.rows, body, static_cast<std::size_t>(*result.page_rows),
+                                             format, last_row);
+        } else {
+            json::encode_rows(*result.rows, body, format);
+        }
+    } catch (const text::EncodingError& e) {
+        log_.error("list of " + std::string(resource_.name) + " failed: " + e.what());
+        http::send_error_page(request, response, e.what());
+        return std::nullopt;
+    }
+    return written;
+}
+
+// A list that failed: logged with its cause, answered with the error page.
+void ListRunner::fail_list(const db::Error& e, const http::Request& request, http::Response& response) const {
+    log_.error("list of " + std::string(resource_.name) + " failed: " + cause(e));
+    http::send_error_page(request, response, texts::kListFailed);
+}
+
+std::string next_target(std::string_view target, const ResultSet& result,
+                        const ListRunner::Written& written) {
+    return written.token.empty() ? next_page_target(target, result.page_offset + *result.page_rows)
+                                 : continued_target(target, written.token);
+}
+
+namespace {
+
 struct Handlers {
     Handlers(const Resource& r, ConnectionSource c, const logging::Logger& l, bool w)
-        : resource(r), connect(std::move(c)), log(l), writable(w) {}
+        : resource(r), runner(r, std::move(c), l), log(l), writable(w) {}
 
     const Resource& resource;
-    ConnectionSource connect;
+    ListRunner runner;
     const logging::Logger& log;
     const bool writable;
     // When the warning that a POST (0) or PUT (1) was discarded was last written, in the steady clock's
@@ -66,26 +180,6 @@ struct Handlers {
     // The size of the last list answer: the next one usually has about the same, and room reserved for
     // it at once spares a large answer its regrowth copies.
     mutable std::atomic<std::size_t> last_list_size{0};
-
-    // The model over a leased connection, or the 500 connection answer and nothing.
-    std::unique_ptr<Model> create_model(const http::Request& request, http::Response& response,
-                                        db::Intent work, db::Reuse reuse = db::Reuse::pooled) const {
-        try {
-            return std::make_unique<Model>(resource, connect(reuse, work));
-        } catch (const db::Error& e) {
-            connect_failed(request, response, cause(e));
-        } catch (const std::exception& e) { // the settings could not be read
-            connect_failed(request, response, e.what());
-        }
-        return nullptr;
-    }
-
-    void connect_failed(const http::Request& request, http::Response& response,
-                        const std::string& why) const {
-        log.error(request.method() + " " + std::string(resource.path) +
-                  ": cannot connect to the database: " + why);
-        response.send(500, texts::kConnectionFailed);
-    }
 
     void list(const http::Request& request, http::Response& response, http::Handling& handling) const {
         // A malformed query fails here, before any connection, and the front answers it.
@@ -99,61 +193,16 @@ struct Handlers {
         } catch (const BadOption& e) {
             return refuse(e, response);
         }
-        if (handling.deadline) return list_briefly(request, options, response, handling);
-        auto model = create_model(request, response, db::Intent::read_only);
-        if (!model) return;
-        ResultSet result;
-        try {
-            result = model->list(query, options);
-        } catch (const BadOption& e) {
-            return refuse(e, response);
-        } catch (const db::Error& e) {
-            if (!model->lost_pooled_connection(e)) return fail_list(e, request, response);
-            log.warning("list of " + std::string(resource.name) +
-                        ": the pooled connection was lost, trying a new one: " + cause(e));
-            model.reset(); // hands the dead connection back, to be closed
-            model = create_model(request, response, db::Intent::read_only, db::Reuse::fresh);
-            if (!model) return;
-            try {
-                result = model->list(query, options);
-            } catch (const db::Error& again) {
-                return fail_list(again, request, response);
-            }
-        }
-        // Rows were read: a failure now is not tried again.
-        answer_rows(request, options, result, response, handling);
+        runner.run(request, query, options, response, handling,
+                   {[&](const ResultSet& result, http::Response& answer) {
+                        answer_rows(request, options, result, answer, handling);
+                    },
+                    refuse});
     }
 
-    // The list tried on the connection's own thread, by handling.deadline. It runs only where nothing
-    // can wait: on an idle pooled connection whose statements stop at the deadline and do not wait for
-    // locks. Otherwise, and on any database failure, it declines, and list() runs on the worker pool,
-    // where failures are retried, logged and answered.
-    void list_briefly(const http::Request& request, const ListOptions& options, http::Response& response,
-                      http::Handling& handling) const {
-        using Decline = http::Decline;
-        db::Lease lease;
-        try {
-            lease = connect(db::Reuse::idle_only, db::Intent::read_only);
-        } catch (const std::exception&) {
-            return handling.decline(Decline::not_now); // the settings cannot be read, say
-        }
-        if (!lease) return handling.decline(Decline::not_now);
-        if (!lease.limit_time(*handling.deadline)) return handling.decline(Decline::too_slow);
-        Model model(resource, std::move(lease));
-        try {
-            answer_rows(request, options, model.list(request.query(), options), response, handling);
-        } catch (const BadOption& e) {
-            refuse(e, response);
-        } catch (const db::Error& e) {
-            handling.decline(e.kind == db::ErrorKind::timed_out ? Decline::too_slow : Decline::not_now);
-        }
-    }
-
-    // 404 for no row, else the rows as JSON. A stored value without the shape its column type promises
-    // fails the list: the client gets the error page with the encoder's words, the log names the list.
-    // A page of a list (result.page_rows) tells the next page's address when there is one (RFC 8288), and
-    // with $count the number of rows of all pages. A client that asks for CSV gets the same rows as CSV,
-    // written from the rows as the JSON is.
+    // 404 for no row, else the rows as JSON. A page of a list (result.page_rows) tells the next page's
+    // address when there is one (RFC 8288), and with $count the number of rows of all pages. A client that
+    // asks for CSV gets the same rows as CSV, written from the rows as the JSON is.
     void answer_rows(const http::Request& request, const ListOptions& options, const ResultSet& result,
                      http::Response& response, const http::Handling& handling) const {
         if (result.empty) {
@@ -164,32 +213,14 @@ struct Handlers {
         const auto format = csv ? json::Format::csv : json::Format::json;
         const auto expected = last_list_size.load(std::memory_order_relaxed);
         std::string body = handling.body_buffer(expected + expected / 8);
-        bool more = false;
-        std::string token; // the continuation after the page's last row, when the page is full
-        try {
-            if (result.page_rows) {
-                std::function<void(db::Statement&)> last_row;
-                if (!result.order_columns.empty())
-                    last_row = [&](db::Statement& row) {
-                        token = continuation_token(row, result.order, result.order_columns);
-                    };
-                more = json::encode_rows(*result.rows, body, static_cast<std::size_t>(*result.page_rows),
-                                         format, last_row);
-            } else
-                json::encode_rows(*result.rows, body, format);
-        } catch (const text::EncodingError& e) {
-            log.error("list of " + std::string(resource.name) + " failed: " + e.what());
-            return http::send_error_page(request, response, e.what());
-        }
+        const auto written = runner.write_rows(request, result, format, body, response);
+        if (!written) return;
         last_list_size.store(body.size(), std::memory_order_relaxed);
         if (result.total)
             response.add_header(std::string(texts::kTotalCountHeader), std::to_string(*result.total));
-        if (more) {
-            const auto next = token.empty()
-                                  ? next_page_target(request.target(), result.page_offset + *result.page_rows)
-                                  : continued_target(request.target(), token);
-            response.add_header(std::string(texts::kLinkHeader), "<" + next + ">; rel=\"next\"");
-        }
+        if (written->more)
+            response.add_header(std::string(texts::kLinkHeader),
+                                "<" + next_target(request.target(), result, *written) + ">; rel=\"next\"");
         if (csv) {
             response.add_header("Content-Disposition",
                                 "attachment; filename=\"" + std::string(resource.path.substr(1)) + ".csv\"");
@@ -205,10 +236,9 @@ struct Handlers {
         response.send_bytes(e.what(), http::texts::kContentTypePlain);
     }
 
-    // A list that failed: logged with its cause, answered with the error page.
-    void fail_list(const db::Error& e, const http::Request& request, http::Response& response) const {
-        log.error("list of " + std::string(resource.name) + " failed: " + cause(e));
-        http::send_error_page(request, response, texts::kListFailed);
+    std::unique_ptr<Model> create_model(const http::Request& request, http::Response& response,
+                                        db::Intent work) const {
+        return runner.create_model(request, response, work);
     }
 
     // The path's key, or the 400 conversion answer and nothing.
@@ -343,7 +373,7 @@ struct Handlers {
             if (!row) return response.send(404, texts::kNoRecords);
             answer_row(response, *row, 200);
         } catch (const db::Error& e) {
-            fail_list(e, request, response);
+            runner.fail_list(e, request, response);
         }
     }
 };

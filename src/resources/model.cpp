@@ -34,6 +34,11 @@ ResultSet Model::list(const http::QueryDict& query, const ListOptions& options) 
     }
 }
 
+const PublishedColumns& Model::columns() {
+    bool remembered = false;
+    return published_columns(remembered);
+}
+
 bool Model::lost_pooled_connection(const db::Error& failure) const {
     return connection_.reused() && failure.kind == db::ErrorKind::link_lost;
 }

@@ -110,6 +110,9 @@ public:
     // read yet, so the list may run again on a fresh connection.
     bool lost_pooled_connection(const db::Error& failure) const;
 
+    // The columns the resource's list answers, as the connection knows them (remembered with it).
+    const PublishedColumns& columns();
+
 private:
     ResultSet select(const http::QueryDict& query, const ListOptions& options, bool& columns_remembered);
     db::Query list_query(const http::QueryDict& query, const ListOptions& options, bool& columns_remembered);

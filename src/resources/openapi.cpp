@@ -15,6 +15,7 @@
 #include "http/texts.h"
 #include "resources/catalog.h"
 #include "resources/controller.h"
+#include "resources/feed.h"
 #include "resources/filter_parser.h"
 #include "resources/integer.h"
 #include "resources/options.h"
@@ -892,6 +893,86 @@ bj::object docs_file_operation(std::string_view path) {
     return op;
 }
 
+// The OData feed's routes (feed.h): what an OData client reads, described for a reader of this document;
+// the client itself reads the feed's own $metadata.
+std::vector<std::string_view> resource_names() {
+    std::vector<std::string_view> names;
+    for (const auto* resource : catalog())
+        names.push_back(resource->name);
+    return names;
+}
+
+bj::object feed_answer(std::string_view description, std::string_view content_type) {
+    return response(description,
+                    content(content_type, {{"type", content_type == texts::kContentTypeFeed ||
+                                                            content_type == texts::kContentTypeFeedError
+                                                        ? "object"
+                                                        : "string"}}));
+}
+
+std::optional<bj::object> feed_operation(const http::RegisteredRoute& route) {
+    const auto paths = feed_paths();
+    const std::string tag = "OData feed";
+    const std::string sets = "The entity sets are the resources, named as " +
+                             listing(resource_names(), "and") +
+                             "; a set the client may not list (GET on the resource's path) is left out and "
+                             "answers 403.";
+    bj::object op, responses;
+    if (route.method != "GET") {
+        if (route.path != paths.set && route.path != paths.count) return std::nullopt;
+        op = operation("odata_" + text::ascii_lower(route.method) +
+                           (route.path == paths.set ? "_set" : "_count"),
+                       tag, "Not supported: the feed is read-only", "");
+        op["parameters"] = path_parameters(route.path, "The entity set; $count.");
+        responses["501"] =
+            feed_answer("OData's error: writes are not supported.", texts::kContentTypeFeedError);
+        add_responses(op, std::move(responses), false);
+        return op;
+    }
+    if (route.path == paths.service) {
+        op = operation("odata_service", tag, "The OData service document",
+                       "The feed's entity sets, for Excel's and Power BI's \"From OData feed\" and Tableau's "
+                       "OData connector, which are given this URL. " +
+                           sets);
+        responses["200"] = feed_answer("The service document (OData 4.0, JSON).", texts::kContentTypeFeed);
+    } else if (route.path == paths.metadata) {
+        op = operation("odata_metadata", tag, "The OData metadata document",
+                       "CSDL XML (OData 4.0): one entity type per set, one property per column the list "
+                       "answers, typed from the column's database type. " +
+                           sets);
+        responses["200"] = feed_answer("The metadata document.", texts::kContentTypeMetadata);
+        responses["406"] = feed_answer("A $format or Accept other than XML.", texts::kContentTypeFeedError);
+    } else if (route.path == paths.set || route.path == paths.count) {
+        const bool count = route.path == paths.count;
+        op = operation(count ? "odata_count" : "odata_set", tag,
+                       count ? "The number of an entity set's rows" : "An entity set's rows, or one entity",
+                       count ? "The number of rows the $filter selects, as text."
+                             : "A page of at most the page size (ODataPageSize, 1000 when not set; less with "
+                               "Prefer: odata.maxpagesize) with @odata.nextLink to the next while rows "
+                               "remain, in OData's JSON forms (IEEE754Compatible=true in Accept or $format: "
+                               "64-bit integers and decimals as strings); $filter, $select, $orderby, $top, "
+                               "$skip and $count=true as the lists take them. Set(key) answers one entity. "
+                               "$expand, $apply and $search answer 501.");
+        op["parameters"] =
+            path_parameters(route.path, count ? "The entity set; $count."
+                                              : "The entity set, or the set and a key: Bancos(17).");
+        responses["200"] = count ? feed_answer("The number.", http::texts::kContentTypePlain)
+                                 : feed_answer("The page, or the entity.", texts::kContentTypeFeed);
+        responses["400"] =
+            feed_answer("OData's error: an option written wrongly.", texts::kContentTypeFeedError);
+        responses["404"] = feed_answer("OData's error: no such set, or no entity with the key.",
+                                       texts::kContentTypeFeedError);
+        responses["406"] =
+            feed_answer("OData's error: a $format or Accept other than JSON.", texts::kContentTypeFeedError);
+        responses["501"] =
+            feed_answer("OData's error: an option the feed does not take.", texts::kContentTypeFeedError);
+    } else {
+        return std::nullopt;
+    }
+    add_responses(op, std::move(responses), true);
+    return op;
+}
+
 // The resource and the operation a registered route serves, as the resources declare their routes.
 struct ServedOperation {
     const Resource* resource;
@@ -921,6 +1002,7 @@ bj::object describe(const http::RegisteredRoute& route, std::span<const http::Re
     if (const auto served = resource_route_of(route))
         return resource_operation(*served->resource, served->operation, route.path,
                                   takes_writes(routes, *served->resource));
+    if (auto feed = feed_operation(route)) return std::move(*feed);
     if (route.method == "GET" && route.path == http::texts::kPingPath) return ping_operation();
     if (route.method == "GET" && route.path == http::texts::kReadyPath) return ready_operation();
     if (route.method == "GET" && route.path == http::texts::kMetricsPath) return metrics_operation();

@@ -90,7 +90,7 @@ void no_repeated_options(const http::QueryDict& query, std::string_view query_st
 
 } // namespace
 
-ListOptions read_options(const http::QueryDict& query, std::string_view query_string) {
+ListOptions read_options(const http::QueryDict& query, std::string_view query_string, std::int64_t max_top) {
     ListOptions options;
     const auto first = query.lower_bound("$");
     if (first == query.end() || !first->first.starts_with('$')) return options;
@@ -124,7 +124,7 @@ ListOptions read_options(const http::QueryDict& query, std::string_view query_st
                 ordered.push_back(column.name);
             no_repeats(name, ordered);
         } else if (name == texts::kTopOption) {
-            options.top = static_cast<int>(whole_number(name, value, 1, db::kMaxRows));
+            options.top = static_cast<int>(whole_number(name, value, 1, max_top));
         } else if (name == texts::kSkipOption) {
             options.skip = whole_number(name, value, 0, kMaxSkip);
         } else if (name == texts::kSkipTokenOption) {
@@ -170,9 +170,6 @@ bool accepts_csv(std::string_view accept) {
     return !json || csv_first;
 }
 
-namespace {
-
-// `target` without the parameters named (in any case) `dropped`, then `name`=`value`.
 std::string with_page_parameter(std::string_view target, std::initializer_list<std::string_view> dropped,
                                 std::string_view name, std::string_view value) {
     const auto question = target.find('?');
@@ -194,8 +191,6 @@ std::string with_page_parameter(std::string_view target, std::initializer_list<s
     next.append(name).append("=").append(value);
     return next;
 }
-
-} // namespace
 
 std::string next_page_target(std::string_view target, std::int64_t skip) {
     return with_page_parameter(target, {texts::kSkipOption}, texts::kSkipOption, std::to_string(skip));

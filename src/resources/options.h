@@ -11,9 +11,11 @@
 // and only the database's own spelling of a matched column ever becomes statement text.
 #pragma once
 
+#include "db/query.h"
 #include "http/query.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -58,8 +60,9 @@ inline constexpr std::string_view kUnsupportedOptions[] = {"$expand", "$apply", 
                                                            "$levels"};
 
 // The options of a query: its dictionary, and the query string it was read from (where a repeated name is
-// still seen). Throws BadOption.
-ListOptions read_options(const http::QueryDict& query, std::string_view query_string = {});
+// still seen); $top may be at most `max_top`. Throws BadOption.
+ListOptions read_options(const http::QueryDict& query, std::string_view query_string = {},
+                         std::int64_t max_top = db::kMaxRows);
 
 // Whether an Accept header asks for CSV: it names text/csv with a higher quality than JSON's (named, or
 // through application/* or */*); at equal quality, text/csv named before application/json, or JSON given
@@ -72,5 +75,10 @@ std::string next_page_target(std::string_view target, std::int64_t skip);
 // The same with its $skip and $skiptoken parameters replaced by one $skiptoken for `token`: the page that
 // continues after the one answered.
 std::string continued_target(std::string_view target, std::string_view token);
+
+// `target` without the parameters named (in any case) `dropped`, then `name`=`value`; every other parameter
+// keeps its bytes and its place.
+std::string with_page_parameter(std::string_view target, std::initializer_list<std::string_view> dropped,
+                                std::string_view name, std::string_view value);
 
 } // namespace resources

@@ -41,3 +41,24 @@ inline constexpr std::string_view kTotalCountHeader = "X-Total-Count";
 inline constexpr std::string_view kLinkHeader = "Link";
 
 } // namespace resources::texts
+
+// The OData feed (resources/feed.h): its base path, the path of its metadata document and of a set's
+// count, the headers and content types of its answers.
+namespace resources::texts {
+inline constexpr std::string_view kFeedPath = "/odata";
+inline constexpr std::string_view kMetadataSegment = "$metadata";
+inline constexpr std::string_view kCountSegment = "$count";
+inline constexpr std::string_view kODataVersionHeader = "OData-Version";
+inline constexpr std::string_view kODataVersion = "4.0";
+inline constexpr std::string_view kPreferHeader = "Prefer";
+inline constexpr std::string_view kPreferenceAppliedHeader = "Preference-Applied";
+inline constexpr std::string_view kMaxPageSizePreference = "odata.maxpagesize";
+inline constexpr std::string_view kContentTypeFeed = "application/json;odata.metadata=minimal";
+inline constexpr std::string_view kIeee754Compatible = "IEEE754Compatible";
+inline constexpr std::string_view kContentTypeMetadata = "application/xml";
+// OData's error answers, and what Accept and $format must allow for a set's answer.
+inline constexpr std::string_view kContentTypeFeedError = "application/json";
+// The page size when the settings name none, and the key that names one.
+inline constexpr int kDefaultFeedPageSize = 1000;
+inline constexpr int kMaxFeedPageSize = 10000;
+} // namespace resources::texts

@@ -58,6 +58,8 @@ std::string read_log_level(const std::filesystem::path& settings_file) noexcept;
 
 // The key that sets after how many refused logins within a minute an address is slowed.
 inline constexpr std::string_view kFailedLoginsPerMinuteKey = "FailedLoginsPerMinute";
+// The most rows of a page of the OData feed (1 to 10000; 1000 when missing).
+inline constexpr std::string_view kFeedPageSizeKey = "ODataPageSize";
 // The value of a key of the [DEFAULT] section; empty when it (or the file) is missing or unreadable.
 std::string read_value(const std::filesystem::path& settings_file, std::string_view key) noexcept;
 

@@ -243,9 +243,14 @@ TEST_F(OpenApiDocument, DescribesEveryRegisteredRouteAndNothingElse) {
         for (const auto& [method, op] : item.as_object())
             documented.insert(upper(std::string(method)) + " " + std::string(path));
     EXPECT_EQ(documented, served);
-    // The six resources with their four routes each, the probes, the metrics, the document itself, and the
-    // page that shows it with its files.
-    EXPECT_EQ(served.size(), 6u * 4u + 6u);
+    // The six resources with their four routes each, the probes, the metrics, the document itself, the
+    // page that shows it with its files, and the OData feed: its service document, metadata, sets and
+    // counts, and the four writes it refuses on the sets and the counts.
+    EXPECT_EQ(served.size(), 6u * 4u + 6u + 4u + 2u * 4u);
+    EXPECT_TRUE(served.contains("GET /odata"));
+    EXPECT_TRUE(served.contains("GET /odata/$metadata"));
+    EXPECT_TRUE(served.contains("GET /odata/{set}"));
+    EXPECT_TRUE(served.contains("GET /odata/{set}/{part}"));
     EXPECT_TRUE(served.contains("GET /docs"));
     EXPECT_TRUE(served.contains("GET /docs/{file}"));
     EXPECT_TRUE(served.contains("GET /ready"));
