@@ -2,10 +2,11 @@
 # Lists from the demo database over 32 keep-alive connections (wrk), each for DURATION seconds (10):
 # small and 500-row results, with and without filters, then the list options: chosen columns, the first
 # and the eighth page, a $filter on the key, CSV, then the 500 persons as they are, for a client that
-# accepts only gzip and for one that accepts zstd. Prints requests/s, p99 and bytes per URL.
-# With "encodings", only the last three.
+# accepts only gzip and for one that accepts zstd, and a page of 500 persons from the OData feed beside
+# the REST list of the same 500 rows. Prints requests/s, p99 and bytes per URL.
+# With "encodings", only the last three encodings; with "feed", only the feed and its REST list.
 #
-#     bench/lists.sh [encodings]
+#     bench/lists.sh [encodings|feed]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/demo/build-demo-db.sh" "$bench_dir/demo.db" >/dev/null
@@ -15,6 +16,17 @@ encoded() { # encoded ACCEPT-ENCODING: /pessoafj for a client that sends it
     echo "GET /pessoafj with Accept-Encoding: $1 ($bytes bytes on the wire)"
     run_wrk "http://127.0.0.1:8082/pessoafj" "Accept-Encoding: $1"
 }
+feed() { # the feed's page of 500 persons, and the REST list of the same rows
+    for url in '/pessoafj?$top=500' '/odata/PessoaFJ?$top=500'; do
+        bytes=$(curl -s -H "$bench_auth" "http://127.0.0.1:8082$url" | wc -c)
+        echo "GET $url ($bytes bytes)"
+        run_wrk "http://127.0.0.1:8082$url"
+    done
+}
+if [ "${1:-}" = "feed" ]; then
+    feed
+    exit 0
+fi
 if [ "${1:-}" = "encodings" ]; then
     bytes=$(curl -s -H "$bench_auth" "http://127.0.0.1:8082/pessoafj" | wc -c)
     echo "GET /pessoafj ($bytes bytes)"
@@ -38,3 +50,4 @@ for url in '/pessoafj?$select=IdPess,CNPJ,Raz%C3%A3o&$top=500' '/pessoafj?$top=5
 done
 encoded gzip
 encoded "gzip, deflate, br, zstd"
+feed

@@ -5,7 +5,8 @@
 # Prometheus's own parser, which the tests read GET /metrics with (tests/app/parse_metrics.py); clang and its runtime
 # libraries build the fuzz targets (scripts/fuzz.sh); dpkg-dev, adduser and systemd
 # (for systemd-analyze) build and test the Debian package (scripts/package.sh, tests/package/run.sh);
-# chromium is the browser the API reference page is tested in (tests/docs/browser/). npm also fetches, at
+# chromium is the browser the API reference page is tested in (tests/docs/browser/); npm installs the OData
+# tools the feed is tested with (tests/odata/). npm also fetches, at
 # build time, the page's library that web/docs/package-lock.json pins (CMakeLists.txt).
 # With --windows also the Windows cross-build and Wine, which the full test run needs, and the sources the
 # Windows build compiles or links: SQLite's amalgamation, and OpenSSL, zstd and libdeflate cross-built once
@@ -33,17 +34,21 @@ if [ "$installed" != "$REDOCLY_VERSION" ]; then
     $SUDO npm install --prefix "$REDOCLY_DIR" --omit=dev --no-audit --no-fund --no-update-notifier \
         --loglevel=error "@redocly/cli@$REDOCLY_VERSION" >/dev/null
 fi
-# playwright-core for the browser test of the API reference page (tests/docs/browser/), at the version its
-# package-lock.json pins, in a folder of its own; installed again only when that lock changed. It drives
-# Debian's chromium (above); it downloads no browser of its own.
-BROWSER_TEST_DIR=/usr/local/lib/zorvel/docs-browser
-browser_lock="$(dirname "$0")/../tests/docs/browser/package-lock.json"
-if ! cmp -s "$browser_lock" "$BROWSER_TEST_DIR/package-lock.json"; then
-    $SUDO mkdir -p "$BROWSER_TEST_DIR"
-    $SUDO cp "$(dirname "$0")/../tests/docs/browser/package.json" "$browser_lock" "$BROWSER_TEST_DIR/"
-    $SUDO npm ci --prefix "$BROWSER_TEST_DIR" --ignore-scripts --no-audit --no-fund --no-update-notifier \
-        --loglevel=error >/dev/null
-fi
+# The npm packages a test folder's package-lock.json pins, installed with npm ci into a folder of their own
+# (the second argument); again only when that lock changed.
+npm_pinned() {
+    local lock="$1/package-lock.json"
+    cmp -s "$lock" "$2/package-lock.json" && return 0
+    $SUDO mkdir -p "$2"
+    $SUDO cp "$1/package.json" "$lock" "$2/"
+    $SUDO npm ci --prefix "$2" --ignore-scripts --no-audit --no-fund --no-update-notifier --loglevel=error >/dev/null
+}
+# playwright-core for the browser test of the API reference page (tests/docs/browser/). It drives Debian's
+# chromium (above); it downloads no browser of its own.
+npm_pinned "$(dirname "$0")/../tests/docs/browser" /usr/local/lib/zorvel/docs-browser
+# The OData tools of the feed's test (tests/odata/): the OData TC's CSDL-to-OpenAPI converter, and odata2ts
+# with the runtime of the client it generates.
+npm_pinned "$(dirname "$0")/../tests/odata" /usr/local/lib/zorvel/odata-clients
 [ "${1:-}" = "--windows" ] || exit 0
 # The Windows build (mingw-w64), its installer (wixl, and msitools' msibuild, which packaging/windows/build-msi.sh
 # runs) and their tests under Wine (tests/wine/run.sh, tests/wine/msi.sh).

@@ -161,12 +161,50 @@ std::vector<Property> properties_of(const PublishedColumns& published, std::stri
     return properties;
 }
 
+// The vocabularies the metadata's annotations use, and those annotations: every set is read-only, with
+// neither $expand nor $search; the service takes no batch; it asks for HTTP Basic credentials. Tools that
+// read annotations (the OData TC's converter to OpenAPI among them) describe the feed as it is; those
+// that do not, ignore them.
+constexpr std::string_view kVocabularies =
+    R"(<edmx:Reference Uri="https://oasis-tcs.github.io/odata-vocabularies/vocabularies/Org.OData.Core.V1.xml">)"
+    R"(<edmx:Include Namespace="Org.OData.Core.V1" Alias="Core"/></edmx:Reference>)"
+    R"(<edmx:Reference Uri="https://oasis-tcs.github.io/odata-vocabularies/vocabularies/Org.OData.Capabilities.V1.xml">)"
+    R"(<edmx:Include Namespace="Org.OData.Capabilities.V1" Alias="Capabilities"/></edmx:Reference>)"
+    R"(<edmx:Reference Uri="https://oasis-tcs.github.io/odata-vocabularies/vocabularies/Org.OData.Authorization.V1.xml">)"
+    R"(<edmx:Include Namespace="Org.OData.Authorization.V1" Alias="Auth"/></edmx:Reference>)";
+constexpr std::string_view kReadOnlySet =
+    R"(<Annotation Term="Capabilities.InsertRestrictions"><Record>)"
+    R"(<PropertyValue Property="Insertable" Bool="false"/></Record></Annotation>)"
+    R"(<Annotation Term="Capabilities.UpdateRestrictions"><Record>)"
+    R"(<PropertyValue Property="Updatable" Bool="false"/></Record></Annotation>)"
+    R"(<Annotation Term="Capabilities.DeleteRestrictions"><Record>)"
+    R"(<PropertyValue Property="Deletable" Bool="false"/></Record></Annotation>)"
+    R"(<Annotation Term="Capabilities.ExpandRestrictions"><Record>)"
+    R"(<PropertyValue Property="Expandable" Bool="false"/></Record></Annotation>)"
+    R"(<Annotation Term="Capabilities.SearchRestrictions"><Record>)"
+    R"(<PropertyValue Property="Searchable" Bool="false"/></Record></Annotation>)";
+constexpr std::string_view kContainerAnnotations =
+    R"(<Annotation Term="Capabilities.BatchSupported" Bool="false"/>)"
+    R"(<Annotation Term="Auth.Authorizations"><Collection><Record Type="Auth.Http">)"
+    R"(<PropertyValue Property="Name" String="Basic"/>)"
+    R"(<PropertyValue Property="Description" String="HTTP Basic: the API user, or a client of the settings"/>)"
+    R"(<PropertyValue Property="Scheme" String="basic"/></Record></Collection></Annotation>)"
+    R"(<Annotation Term="Auth.SecuritySchemes"><Collection><Record>)"
+    R"(<PropertyValue Property="Authorization" String="Basic"/></Record></Collection></Annotation>)";
+
 void attribute(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
     out += name;
     out += "=\"";
     http::append_escaped_html(out, value);
     out += '"';
+}
+
+void annotation(std::string& out, std::string_view term, std::string_view text) {
+    out += "<Annotation";
+    attribute(out, "Term", term);
+    attribute(out, "String", text);
+    out += "/>";
 }
 
 void entity_type(std::string& out, const Resource& resource, const std::vector<Property>& properties,
@@ -266,16 +304,21 @@ public:
             attribute(container, "Name", resource.name);
             attribute(container, "EntityType",
                       std::string(kSchemaNamespace) + "." + std::string(resource.name));
-            container += "/>";
+            container += ">";
+            annotation(container, "Core.Description", "The rows of the list " + std::string(resource.path));
+            container += kReadOnlySet;
+            container += "</EntitySet>";
         }
         std::string body =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-            "<edmx:Edmx xmlns:edmx=\"http://docs.oasis-open.org/odata/ns/edmx\" Version=\"4.0\">"
+            "<edmx:Edmx xmlns:edmx=\"http://docs.oasis-open.org/odata/ns/edmx\" Version=\"4.0\">" +
+            std::string(kVocabularies) +
             "<edmx:DataServices><Schema xmlns=\"http://docs.oasis-open.org/odata/ns/edm\"";
         attribute(body, "Namespace", kSchemaNamespace);
         body += ">" + types + "<EntityContainer";
         attribute(body, "Name", kContainerName);
-        body += ">" + container + "</EntityContainer></Schema></edmx:DataServices></edmx:Edmx>";
+        body += ">" + container + std::string(kContainerAnnotations) +
+                "</EntityContainer></Schema></edmx:DataServices></edmx:Edmx>";
         odata_version(response);
         response.send_bytes(std::move(body), texts::kContentTypeMetadata);
     }

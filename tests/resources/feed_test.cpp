@@ -104,10 +104,13 @@ TEST_F(Feed, MetadataTypesEveryColumnFromItsDatabaseType) {
         R"(<Property Name="Foto" Type="Edm.Binary"/><Property Name="Versao" Type="Edm.Binary" MaxLength="8"/>)"
         R"(<Property Name="Extra" Type="Edm.String"/>)"
         R"(<Property Name="Nome_Fantasia" Type="Edm.String" MaxLength="20"/></EntityType>)"
-        R"(<EntityContainer Name="Container"><EntitySet Name="CategEQP" EntityType="Zorvel.CategEQP"/>)"
-        R"(</EntityContainer>)";
+        R"(<EntityContainer Name="Container"><EntitySet Name="CategEQP" EntityType="Zorvel.CategEQP">)"
+        R"(<Annotation Term="Core.Description" String="The rows of the list /categeqp"/>)";
     EXPECT_NE(a.body.find(expected), std::string::npos) << a.body;
     EXPECT_TRUE(a.body.starts_with(R"(<?xml version="1.0" encoding="utf-8"?><edmx:Edmx)")) << a.body;
+    // Read-only, and what the sets do not take, said in OData's own vocabulary.
+    EXPECT_NE(a.body.find(R"(<PropertyValue Property="Insertable" Bool="false"/>)"), std::string::npos);
+    EXPECT_NE(a.body.find(R"(<PropertyValue Property="Scheme" String="basic"/>)"), std::string::npos);
     EXPECT_TRUE(service_.log().wait_for("the feed's metadata leaves out Bancos"));
 }
 

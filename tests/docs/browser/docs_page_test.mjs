@@ -19,10 +19,10 @@
 import { spawn, execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
-import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
+import { free_port } from "../../support/free_port.mjs";
 
 const SKIPPED = 77;
 const [program, root] = process.argv.slice(2);
@@ -49,20 +49,6 @@ function find_chromium() {
     return null;
 }
 
-// A port free on every address, below the range the kernel gives outgoing connections, so that the
-// clients of tests running beside this one cannot take it before the program binds it.
-async function free_port() {
-    for (let attempt = 0; attempt < 200; ++attempt) {
-        const port = 20000 + Math.floor(Math.random() * 12000);
-        const free = await new Promise((resolve) => {
-            const probe = net.createServer();
-            probe.once("error", () => resolve(false));
-            probe.listen(port, "0.0.0.0", () => probe.close(() => resolve(true)));
-        });
-        if (free) return port;
-    }
-    throw new Error("no free port between 20000 and 32000");
-}
 
 function password() {
     return Buffer.from(Array.from({ length: 18 }, () => Math.floor(Math.random() * 256))).toString("base64url");
