@@ -373,6 +373,7 @@ public:
             return odata_error(response, 400, e.what());
         }
         Page page = page_of(request, options, shape);
+        if (shape == Shape::set) continuable(options, key_column(resource));
         if (named.key) {
             const std::string by_key = std::string(key_column(resource)) + " eq " + std::string(*named.key);
             options.filter = options.filter ? "(" + *options.filter + ") and " + by_key : by_key;
@@ -469,6 +470,21 @@ private:
         response.send_bytes(std::move(body), ieee754 ? std::string(texts::kContentTypeFeed) + ";" +
                                                            std::string(texts::kIeee754Compatible) + "=true"
                                                      : std::string(texts::kContentTypeFeed));
+    }
+
+    // A $select that leaves out the key or a column of the $orderby gets them added: the next page
+    // continues after the values of those columns in the page's last row, so that no row is answered twice
+    // or missed while rows come and go; the rows carry these properties too.
+    static void continuable(ListOptions& options, std::string_view key) {
+        if (options.select.empty()) return;
+        const auto add = [&options](std::string_view name) {
+            if (std::ranges::none_of(options.select,
+                                     [name](const std::string& s) { return boost::beast::iequals(s, name); }))
+                options.select.emplace_back(name);
+        };
+        for (const auto& order : options.order)
+            add(order.name);
+        add(key);
     }
 
     static std::string_view key_column(const Resource& resource) {

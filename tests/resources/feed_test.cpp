@@ -79,7 +79,7 @@ TEST_F(Feed, ValuesInODataForms) {
     EXPECT_EQ(exact.header("Content-Type"), "application/json;odata.metadata=minimal;IEEE754Compatible=true");
     EXPECT_EQ(exact.body,
               R"({"@odata.context":"\/odata\/$metadata#CategEQP","value":[{"Grande":"9007199254740993",)"
-              R"("Preco":"10","Taxa":"1e-05","Fator":12345678901234.568,"Qtd":-32768}]})");
+              R"("Preco":"10","Taxa":"1e-05","Fator":12345678901234.568,"Qtd":-32768,"IdCatEQP":1}]})");
 }
 
 TEST_F(Feed, MetadataTypesEveryColumnFromItsDatabaseType) {
@@ -128,7 +128,9 @@ TEST_F(Feed, CountsAndPagesThatFollowEachOther) {
           Case{"/odata/CategEQP?$count=true&$select=IdCatEQP", "odata.maxpagesize=1", {1, 1, 1}},
           Case{"/odata/CategEQP?$count=true&$select=IdCatEQP&$top=3", "", {2, 1}},
           Case{"/odata/CategEQP?$count=true&$select=IdCatEQP&$top=2&$skip=1", "", {2}},
-          Case{"/odata/CategEQP?$count=true&$select=IdCatEQP&$orderby=Qtd%20desc", "", {2, 1}}}) {
+          Case{"/odata/CategEQP?$count=true&$select=IdCatEQP&$orderby=Qtd%20desc", "", {2, 1}},
+          // The key and the order's columns are added to a $select without them.
+          Case{"/odata/CategEQP?$count=true&$select=GrupoEQP&$orderby=Qtd", "", {2, 1}}}) {
         SCOPED_TRACE(c.first + " " + c.prefer);
         std::multiset<std::int64_t> seen;
         std::vector<std::size_t> pages;
@@ -144,6 +146,8 @@ TEST_F(Feed, CountsAndPagesThatFollowEachOther) {
                 seen.insert(row.at("IdCatEQP").as_int64());
             target =
                 page.contains("@odata.nextLink") ? std::string(page.at("@odata.nextLink").as_string()) : "";
+            // A next page continues after this page's last row.
+            EXPECT_TRUE(target.empty() || target.find("$skiptoken=") != std::string::npos) << target;
         }
         EXPECT_EQ(pages, c.pages);
         EXPECT_EQ(std::set<std::int64_t>(seen.begin(), seen.end()).size(), seen.size()) << "a row came twice";
