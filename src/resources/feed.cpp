@@ -379,6 +379,7 @@ public:
             options.filter = options.filter ? "(" + *options.filter + ") and " + by_key : by_key;
         }
         options.csv.reset();
+        options.property_names = true;
         runner->run(request, {}, options, response, handling,
                     {[&](const ResultSet& result, http::Response& answer) {
                          answer_set(request, *runner, shape, page, ieee754, result, answer, handling);

@@ -8,6 +8,7 @@
 #include "text/trim.h"
 #include "text/upper.h"
 #include "json/keys.h"
+#include "json/odata.h"
 #include "json/row_encoder.h"
 
 #include <boost/beast/core/string.hpp>
@@ -149,7 +150,14 @@ bool Model::text_ordered(std::string_view column) {
 // apart, so that pages neither repeat nor miss a row. A view's rows are made distinct before the page is
 // taken. One row more than the page holds is asked for: it tells whether another page follows.
 void Model::page(db::Query& list, const ListOptions& options, const PublishedColumns& published) {
-    const auto find = [&published](std::string_view name) -> const db::Column* {
+    // The names the options call the columns by: their own, or the feed's property names.
+    std::vector<std::string> names;
+    for (const auto& c : published.columns)
+        names.push_back(c.name);
+    if (options.property_names) names = json::odata::property_names({names.begin(), names.end()});
+    const auto find = [&published, &names](std::string_view name) -> const db::Column* {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (boost::beast::iequals(names[i], name)) return &published.columns[i];
         for (const auto& c : published.columns)
             if (boost::beast::iequals(c.name, name)) return &c;
         return nullptr;
@@ -193,9 +201,15 @@ void Model::page(db::Query& list, const ListOptions& options, const PublishedCol
     }
     if (options.filter) {
         std::vector<db::FilterColumn> columns;
-        for (const auto& c : published.columns)
-            columns.push_back({c.name, c.kind});
+        for (std::size_t i = 0; i < names.size(); ++i)
+            columns.push_back({names[i], published.columns[i].kind});
+        const auto first = list.where.columns.size();
         list.where.all.push_back(parse_filter(*options.filter, columns, list.where));
+        // The columns the filter named, by the database's own names.
+        for (auto i = first; i < list.where.columns.size(); ++i)
+            for (std::size_t j = 0; j < names.size(); ++j)
+                if (list.where.columns[i].name == names[j])
+                    list.where.columns[i].name = published.columns[j].name;
     }
 }
 

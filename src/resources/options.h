@@ -53,6 +53,9 @@ struct ListOptions {
         filter; // $filter: a condition the rows must also meet (resources/filter_parser.h)
     // $format=csv (or json): the list's form. Not a page option: alone it changes no row.
     std::optional<bool> csv;
+    // The names in $select, $orderby and $filter are the columns' OData property names (json/odata.h),
+    // as the feed's clients write them; the columns' own names are taken too.
+    bool property_names = false;
 };
 
 // OData's system query options that lists do not take: refused, never ignored.

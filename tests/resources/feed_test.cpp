@@ -82,6 +82,16 @@ TEST_F(Feed, ValuesInODataForms) {
               R"("Preco":"10","Taxa":"1e-05","Fator":12345678901234.568,"Qtd":-32768,"IdCatEQP":1}]})");
 }
 
+// A column whose name is no OData identifier is named by its property name in the options too.
+TEST_F(Feed, OptionsNameColumnsByTheirPropertyNames) {
+    EXPECT_EQ(get("/odata/CategEQP?$select=Nome_Fantasia,Codigo_Interno&$filter=Nome_Fantasia%20eq%20'x'"
+                  "&$orderby=Nome_Fantasia%20desc")
+                  .body,
+              std::string(kContext) +
+                  R"("value":[{"Nome_Fantasia":"X","Codigo_Interno":"  AB","IdCatEQP":1}]})");
+    EXPECT_EQ(get("/odata/CategEQP/$count?$filter=Nome_Fantasia%20eq%20null").body, "2");
+}
+
 TEST_F(Feed, MetadataTypesEveryColumnFromItsDatabaseType) {
     const auto a = get("/odata/$metadata");
     ASSERT_EQ(a.status, 200) << a.body;
