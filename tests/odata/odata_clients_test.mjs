@@ -15,6 +15,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
+import { demo_folder } from "../support/demo_folder.mjs";
 import { free_port } from "../support/free_port.mjs";
 
 const SKIPPED = 77;
@@ -35,12 +36,10 @@ if (!fs.existsSync(path.join(modules, "@odata2ts", "odata2ts")) || !fs.existsSyn
 
 // The program in a folder of its own, serving the demo database; resolves once it logged that it listens.
 async function start_service(folder, port, password) {
-    const binary = path.join(folder, "WinZorvelAPI");
-    fs.copyFileSync(program, binary);
-    fs.chmodSync(binary, 0o755);
-    execFileSync("bash", [path.join(root, "demo", "build-demo-db.sh"), path.join(folder, "demo.db")], { stdio: "ignore" });
-    fs.writeFileSync(
-        path.join(folder, "WinZorvelAPI.ini"),
+    const binary = demo_folder(
+        program,
+        root,
+        folder,
         `[DEFAULT]\nDriver=SQLite\nDataBase=demo.db\nApiUser=odata\nApiPassword=${password}\nHttpPort=${port}\n`,
     );
     const child = spawn(binary, [], { cwd: folder, stdio: ["ignore", "ignore", "pipe"] });

@@ -16,13 +16,14 @@
 // Any console error (but the browser's own report of the one 403 asked for), any uncaught error on the
 // page, and any request to another origin fail the test. Exit 77 (skipped) when playwright-core or
 // chromium is not installed.
-import { spawn, execFileSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
 import { free_port } from "../../support/free_port.mjs";
+import { demo_folder } from "../../support/demo_folder.mjs";
 
 const SKIPPED = 77;
 const [program, root] = process.argv.slice(2);
@@ -56,12 +57,10 @@ function password() {
 
 // The program in a folder of its own, serving the demo database; resolves once it logged that it listens.
 async function start_service(folder, port, api, reader) {
-    const binary = path.join(folder, "WinZorvelAPI");
-    fs.copyFileSync(program, binary);
-    fs.chmodSync(binary, 0o755);
-    execFileSync("bash", [path.join(root, "demo", "build-demo-db.sh"), path.join(folder, "demo.db")], { stdio: "ignore" });
-    fs.writeFileSync(
-        path.join(folder, "WinZorvelAPI.ini"),
+    const binary = demo_folder(
+        program,
+        root,
+        folder,
         `[DEFAULT]\nDriver=SQLite\nDataBase=demo.db\nApiUser=${api.username}\nApiPassword=${api.password}\n` +
             `HttpPort=${port}\n\n[Client ${reader.username}]\nPassword=${reader.password}\n` +
             `Allow=GET /docs, GET /openapi.json, GET /bancos\n`,
