@@ -203,4 +203,14 @@ void base64(std::string_view bytes, std::string& out) {
     out.resize(b64::encode(out.data(), bytes.data(), bytes.size()));
 }
 
+std::string base64url(std::string_view bytes) {
+    std::string out;
+    base64(bytes, out);
+    while (!out.empty() && out.back() == '=')
+        out.pop_back();
+    for (char& c : out)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return out;
+}
+
 } // namespace json

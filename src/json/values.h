@@ -35,5 +35,7 @@ bool format_guid(std::string_view stored, ShortText& out);
 
 // Replaces the contents of `out` with `bytes` in Base64 (standard alphabet, '=' padding, one line).
 void base64(std::string_view bytes, std::string& out);
+// The same in base64url (RFC 4648 section 5: "-" and "_" for "+" and "/"), without padding.
+std::string base64url(std::string_view bytes);
 
 } // namespace json

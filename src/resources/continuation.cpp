@@ -8,6 +8,7 @@
 #include "resources/options.h"
 #include "resources/texts.h"
 #include "text/utf8.h"
+#include "json/values.h"
 
 #include <boost/beast/core/detail/base64.hpp>
 
@@ -156,17 +157,6 @@ std::string digest(const std::vector<db::Ordering>& order) {
     return out;
 }
 
-std::string base64url(std::string_view bytes) {
-    namespace b64 = boost::beast::detail::base64;
-    std::string out(b64::encoded_size(bytes.size()), '\0');
-    out.resize(b64::encode(out.data(), bytes.data(), bytes.size()));
-    while (!out.empty() && out.back() == '=')
-        out.pop_back();
-    std::replace(out.begin(), out.end(), '+', '-');
-    std::replace(out.begin(), out.end(), '/', '_');
-    return out;
-}
-
 std::optional<std::string> from_base64url(std::string_view text) {
     namespace b64 = boost::beast::detail::base64;
     if (text.size() % 4 == 1) return std::nullopt;
@@ -184,7 +174,7 @@ std::optional<std::string> from_base64url(std::string_view text) {
     if (read != padded.size()) return std::nullopt;
     out.resize(written);
     // The canonical form only: one token per content.
-    if (base64url(out) != text) return std::nullopt;
+    if (json::base64url(out) != text) return std::nullopt;
     return out;
 }
 
@@ -250,7 +240,7 @@ std::string continuation_token(db::Statement& row, const std::vector<db::Orderin
         if (!fits(kind, text)) return {};
         payload.append("t").append(std::to_string(text.size())).append(":").append(text);
     }
-    auto token = base64url(payload);
+    auto token = json::base64url(payload);
     return token.size() <= kMaxSkipTokenBytes ? token : std::string();
 }
 

@@ -5,6 +5,7 @@
 // a 400 naming $skiptoken.
 #include "db/sqlite_connection.h"
 #include "support/resource_fixture.h"
+#include "json/values.h"
 
 #include <boost/beast/core/detail/base64.hpp>
 #include <boost/json/parse.hpp>
@@ -76,14 +77,7 @@ std::string decoded(std::string token) {
 }
 
 std::string encoded(const std::string& bytes) {
-    namespace b64 = boost::beast::detail::base64;
-    std::string out(b64::encoded_size(bytes.size()), '\0');
-    out.resize(b64::encode(out.data(), bytes.data(), bytes.size()));
-    while (!out.empty() && out.back() == '=')
-        out.pop_back();
-    std::replace(out.begin(), out.end(), '+', '-');
-    std::replace(out.begin(), out.end(), '/', '_');
-    return out;
+    return json::base64url(bytes);
 }
 
 // Deletes (through the service, as another client) and inserts (into the file, as another program) rows
