@@ -2,6 +2,7 @@
 #include "app/docs_page.h"
 
 #include "http/texts.h"
+#include "text/split.h"
 #include "text/trim.h"
 
 #include <map>
@@ -64,11 +65,8 @@ std::string_view docs_content_type(std::string_view name) {
 }
 
 bool none_match(std::string_view if_none_match, std::string_view etag) {
-    while (!if_none_match.empty()) {
-        const auto comma = if_none_match.find(',');
-        auto tag = text::trim(if_none_match.substr(0, comma), text::kListBlanks);
-        if_none_match =
-            comma == std::string_view::npos ? std::string_view{} : if_none_match.substr(comma + 1);
+    for (const std::string_view item : text::split(if_none_match, ',')) {
+        auto tag = text::trim(item, text::kListBlanks);
         if (tag == "*") return true;
         if (tag.starts_with("W/")) tag.remove_prefix(2);
         if (tag == etag) return true;

@@ -16,6 +16,7 @@
 #include "settings/listening.h"
 #include "settings/settings.h"
 #include "text/path.h"
+#include "text/split.h"
 #include "text/trim.h"
 #include "text/wipe.h"
 
@@ -64,11 +65,8 @@ std::vector<const resources::Resource*> writable_resources(const std::filesystem
                                                            const logging::Logger& log) {
     std::vector<const resources::Resource*> writable;
     const std::string value = settings::read_value(settings_file, resources::texts::kWritableKey);
-    std::string_view list = value;
-    while (!list.empty()) {
-        const auto comma = list.find(',');
-        const auto name = text::trim(list.substr(0, comma), " \t");
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    for (const std::string_view item : text::split(value, ',')) {
+        const auto name = text::trim(item, " \t");
         if (name.empty()) continue;
         const resources::Resource* found = nullptr;
         for (const auto* resource : resources::catalog())

@@ -5,6 +5,7 @@
 #include "resources/continuation.h"
 #include "resources/filter_parser.h"
 #include "resources/texts.h"
+#include "text/split.h"
 #include "text/trim.h"
 #include "text/upper.h"
 #include "json/keys.h"
@@ -399,10 +400,8 @@ bool Precondition::met_by(std::string_view tag) const {
 // A list of entity tags separated by commas, or "*".
 Precondition read_if_match(std::string_view header) {
     Precondition precondition;
-    while (!header.empty()) {
-        const auto comma = header.find(',');
-        auto item = text::trim(header.substr(0, comma), " \t");
-        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    for (const std::string_view piece : text::split(header, ',')) {
+        const auto item = text::trim(piece, " \t");
         if (item.empty()) continue;
         precondition.given = true;
         if (item == "*")
